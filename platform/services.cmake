@@ -1,0 +1,1 @@
+# Profiles, threads, time, modules, hooks, desktop lockup.

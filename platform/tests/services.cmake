@@ -1,0 +1,1 @@
+# Tests of profiles, threads, time, modules, hooks, desktop lockup.

@@ -1,0 +1,1 @@
+# Tests of windows, queues, dialogs, controls, painting, desktop services.

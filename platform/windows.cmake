@@ -1,0 +1,1 @@
+# Windows, queues, dialogs, controls, painting, desktop services.

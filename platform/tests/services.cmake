@@ -1,1 +1,21 @@
 # Tests of profiles, threads, time, modules, hooks, desktop lockup.
+
+# A loadable module for the module tests. It lives in a folder of its own,
+# which the tests reach only through the library search path.
+add_library(svcprobe SHARED ${CMAKE_CURRENT_LIST_DIR}/probe_module.cpp)
+set_target_properties(svcprobe PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/probe)
+set(SVC_PROBE_DIR ${CMAKE_CURRENT_BINARY_DIR}/probe)
+
+add_executable(profile_test ${CMAKE_CURRENT_LIST_DIR}/profile_test.cpp)
+target_link_libraries(profile_test PRIVATE platform testsupport GTest::gtest_main)
+gtest_discover_tests(profile_test DISCOVERY_MODE PRE_TEST
+  PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+
+add_executable(dos_test ${CMAKE_CURRENT_LIST_DIR}/dos_test.cpp)
+target_link_libraries(dos_test PRIVATE platform testsupport GTest::gtest_main)
+target_compile_definitions(dos_test PRIVATE PROBE_MODULE_DIR="${SVC_PROBE_DIR}")
+add_dependencies(dos_test svcprobe)
+# The empty and "." entries are what the dynamic loader would read as the
+# current folder; the tests show that module loading ignores them.
+gtest_discover_tests(dos_test DISCOVERY_MODE PRE_TEST
+  PROPERTIES ENVIRONMENT "LD_LIBRARY_PATH=:.:${SVC_PROBE_DIR}")

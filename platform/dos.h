@@ -1,0 +1,86 @@
+// Base services: threads, the clock and loadable modules.
+//
+// Return codes are APIRET: NO_ERROR (0) on success, one of the ERROR_ values
+// below otherwise.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/handles.h"
+
+constexpr APIRET NO_ERROR = 0;
+constexpr APIRET ERROR_FILE_NOT_FOUND = 2;
+constexpr APIRET ERROR_INVALID_HANDLE = 6;
+constexpr APIRET ERROR_NOT_ENOUGH_MEMORY = 8;
+constexpr APIRET ERROR_BAD_FORMAT = 11;
+constexpr APIRET ERROR_INVALID_PARAMETER = 87;
+constexpr APIRET ERROR_INVALID_NAME = 123;
+constexpr APIRET ERROR_MOD_NOT_FOUND = 126;
+constexpr APIRET ERROR_PROC_NOT_FOUND = 127;
+
+// ---- Threads ----
+
+// A thread's entry point; the argument is pointer-sized so that a record's
+// address can be handed over unchanged.
+using PFNTHREAD = void (*)(std::uintptr_t arg);
+
+// Flags of DosCreateThread: the thread starts running at once.
+constexpr ULONG CREATE_READY = 0;
+
+// The smallest stack a thread gets, whatever it asks for. Threads started
+// here call into the desktop layer, which runs Qt code (settings files, text
+// conversion, cross-thread sends) that needs far more than the few kilobytes
+// older callers ask for, and sanitizer builds need several times more again.
+// One MiB leaves a wide margin for both; a larger request is honoured.
+constexpr ULONG kMinThreadStack = 1024 * 1024;
+
+// Starts `proc(arg)` on a new thread that nobody has to join. The stack is
+// `stackSize` bytes, raised to kMinThreadStack when smaller. `flags` must be
+// CREATE_READY. On success the thread's identifier goes to *tid.
+APIRET DosCreateThread(TID* tid, PFNTHREAD proc, std::uintptr_t arg, ULONG flags, ULONG stackSize);
+
+// Actions of DosExit.
+constexpr ULONG EXIT_THREAD = 0;
+constexpr ULONG EXIT_PROCESS = 1;
+
+// Ends the calling thread (EXIT_THREAD; the destructors of its stack frames
+// run) or the whole process with `result` as its exit status (EXIT_PROCESS).
+[[noreturn]] void DosExit(ULONG action, ULONG result);
+
+// ---- Clock ----
+
+struct DATETIME {
+  UCHAR hours;       // 0-23, local time
+  UCHAR minutes;     // 0-59
+  UCHAR seconds;     // 0-60 (60 only in a leap second)
+  UCHAR hundredths;  // 0-99
+  UCHAR day;         // 1-31
+  UCHAR month;       // 1-12
+  USHORT year;       // e.g. 2024
+  SHORT timezone;    // minutes that UTC is ahead of local time (west of UTC positive)
+  UCHAR weekday;     // 0 Sunday to 6 Saturday
+};
+
+// Fills *dateTime with the current local date and time.
+APIRET DosGetDateTime(DATETIME* dateTime);
+
+// ---- Modules ----
+
+// Any entry point, to be cast to its real type by the caller.
+using PFN = void (*)();
+
+// Loads the module `moduleName` from the file lib<name in lower case>.so,
+// looked for in the absolute folders of the library search path only
+// (LD_LIBRARY_PATH, the program's run path, the system folders): never in
+// the current folder, and never by a name holding a slash. Loading a module
+// that is already loaded gives the same handle and counts one more use.
+// On failure, when `failName` is not null, the name that could not be loaded
+// is copied there, cut to failLen - 1 characters and terminated.
+APIRET DosLoadModule(char* failName, ULONG failLen, const char* moduleName, HMODULE* module);
+
+// Looks up the entry `name` of `module`. Only look-up by name is offered, so
+// `ordinal` must be 0.
+APIRET DosQueryProcAddr(HMODULE module, ULONG ordinal, const char* name, PFN* address);
+
+// Counts one use of `module` less, unloading it after the last.
+APIRET DosFreeModule(HMODULE module);

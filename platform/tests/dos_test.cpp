@@ -1,0 +1,229 @@
+// Threads, the clock and module loading.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+#include <pthread.h>
+#include <string>
+
+#include "platform/dos.h"
+#include "platform/profile.h"
+#include "tests/support/run_as_nobody.h"
+
+namespace {
+
+// ---- Threads ----
+
+struct ThreadReport {
+  std::mutex lock;
+  std::condition_variable done;
+  bool finished = false;
+  bool profileWorked = false;
+  size_t stackSize = 0;
+  std::string profilePath;
+};
+
+// Uses the layer the way the editor's loader thread does (a profile read),
+// and notes how much stack it was given.
+void loaderLikeThread(std::uintptr_t arg) {
+  auto* report = reinterpret_cast<ThreadReport*>(arg);
+  pthread_attr_t attributes;
+  size_t stack = 0;
+  if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
+    pthread_attr_getstacksize(&attributes, &stack);
+    pthread_attr_destroy(&attributes);
+  }
+  HINI hini = PrfOpenProfile(0, report->profilePath.c_str());
+  std::array<unsigned char, 16> value{1, 2, 3};
+  ULONG size = 16;
+  bool worked = hini != NULLHANDLE && PrfWriteProfileData(hini, "PRAXOLIN", "WindowPos", value.data(), 16) == TRUE &&
+                PrfQueryProfileData(hini, "PRAXOLIN", "WindowPos", value.data(), &size) == TRUE;
+  PrfCloseProfile(hini);
+  std::lock_guard guard(report->lock);
+  report->stackSize = stack;
+  report->profileWorked = worked;
+  report->finished = true;
+  report->done.notify_all();
+}
+
+TEST(DosThread, TinyStackIsRaisedAndLayerCallsRun) {
+  ScratchFolder folder;
+  ThreadReport report;
+  report.profilePath = folder.file("saver.ini");
+  TID tid = 0;
+  ASSERT_EQ(DosCreateThread(&tid, loaderLikeThread, reinterpret_cast<std::uintptr_t>(&report), CREATE_READY, 8192),
+            NO_ERROR);
+  EXPECT_NE(tid, 0u);
+  std::unique_lock guard(report.lock);
+  report.done.wait(guard, [&] { return report.finished; });
+  EXPECT_TRUE(report.profileWorked);
+  EXPECT_GE(report.stackSize, kMinThreadStack);
+}
+
+void exitEarly(std::uintptr_t arg) {
+  auto* reached = reinterpret_cast<std::atomic<int>*>(arg);
+  struct Sentinel {
+    std::atomic<int>* reached;
+    ~Sentinel() { reached->store(2); }
+  } sentinel{reached};
+  reached->store(1);
+  DosExit(EXIT_THREAD, 0);
+  reached->store(99);  // never reached: DosExit does not return
+}
+
+TEST(DosThread, ExitEndsOnlyTheThreadAndUnwindsIt) {
+  std::atomic<int> reached{0};
+  TID tid = 0;
+  ASSERT_EQ(DosCreateThread(&tid, exitEarly, reinterpret_cast<std::uintptr_t>(&reached), CREATE_READY, 0), NO_ERROR);
+  while (reached.load() < 2) std::this_thread::yield();
+  EXPECT_EQ(reached.load(), 2);
+}
+
+TEST(DosThread, DistinctIdsAndBadArgumentsRefused) {
+  TID first = 0, second = 0;
+  auto nothing = [](std::uintptr_t) {};
+  ASSERT_EQ(DosCreateThread(&first, nothing, 0, CREATE_READY, 0), NO_ERROR);
+  ASSERT_EQ(DosCreateThread(&second, nothing, 0, CREATE_READY, 0), NO_ERROR);
+  EXPECT_NE(first, second);
+  TID unused = 0;
+  EXPECT_EQ(DosCreateThread(nullptr, nothing, 0, CREATE_READY, 0), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(DosCreateThread(&unused, nullptr, 0, CREATE_READY, 0), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(DosCreateThread(&unused, nothing, 0, 1, 0), ERROR_INVALID_PARAMETER);
+}
+
+// ---- Clock ----
+
+TEST(DosClock, DateTimeMatchesTheSystemClock) {
+  DATETIME dt{};
+  time_t before = time(nullptr);
+  ASSERT_EQ(DosGetDateTime(&dt), NO_ERROR);
+  time_t after = time(nullptr);
+  struct tm local {};
+  localtime_r(&before, &local);
+  EXPECT_LT(dt.hours, 24);
+  EXPECT_LT(dt.minutes, 60);
+  EXPECT_LE(dt.seconds, 60);
+  EXPECT_LT(dt.hundredths, 100);
+  EXPECT_EQ(dt.weekday, local.tm_wday);
+  EXPECT_EQ(dt.year, local.tm_year + 1900);
+  EXPECT_EQ(dt.month, local.tm_mon + 1);
+  EXPECT_EQ(dt.day, local.tm_mday);
+  EXPECT_EQ(dt.timezone, -local.tm_gmtoff / 60);
+  // The reported time lies between the two readings (to the second).
+  long reported = dt.hours * 3600L + dt.minutes * 60L + dt.seconds;
+  struct tm lateLocal {};
+  localtime_r(&after, &lateLocal);
+  long low = local.tm_hour * 3600L + local.tm_min * 60L + local.tm_sec;
+  long high = lateLocal.tm_hour * 3600L + lateLocal.tm_min * 60L + lateLocal.tm_sec;
+  if (high >= low) {  // skip the check across midnight
+    EXPECT_GE(reported, low);
+    EXPECT_LE(reported, high);
+  }
+  EXPECT_EQ(DosGetDateTime(nullptr), ERROR_INVALID_PARAMETER);
+}
+
+TEST(DosClock, HundredthsChange) {
+  DATETIME first{};
+  DosGetDateTime(&first);
+  DATETIME now = first;
+  // Hundredths advance within a second; the loop ends as soon as the clock
+  // moves, so it waits at most about ten milliseconds.
+  while (now.hundredths == first.hundredths && now.seconds == first.seconds) DosGetDateTime(&now);
+  EXPECT_TRUE(now.hundredths != first.hundredths || now.seconds != first.seconds);
+}
+
+// ---- Modules ----
+// The CTest entry puts the folder of libsvcprobe.so on LD_LIBRARY_PATH
+// together with an empty and a "." entry, which the loader itself would take
+// as the current folder.
+
+using ProbeFn = int (*)();
+
+TEST(DosModule, FoundOnSearchPathLookedUpAndFreed) {
+  HMODULE module = NULLHANDLE;
+  char failName[32] = "untouched";
+  ASSERT_EQ(DosLoadModule(failName, sizeof failName, "SVCPROBE", &module), NO_ERROR);
+  EXPECT_NE(module, NULLHANDLE);
+  PFN entry = nullptr;
+  ASSERT_EQ(DosQueryProcAddr(module, 0, "probeAnswer", &entry), NO_ERROR);
+  EXPECT_EQ(reinterpret_cast<ProbeFn>(entry)(), 4242);
+
+  HMODULE again = NULLHANDLE;
+  ASSERT_EQ(DosLoadModule(nullptr, 0, "svcprobe", &again), NO_ERROR);
+  EXPECT_EQ(again, module) << "a loaded module keeps its handle";
+  EXPECT_EQ(DosFreeModule(again), NO_ERROR);
+  EXPECT_EQ(DosQueryProcAddr(module, 0, "probeAnswer", &entry), NO_ERROR) << "one use is left";
+  EXPECT_EQ(DosFreeModule(module), NO_ERROR);
+  EXPECT_EQ(DosFreeModule(module), ERROR_INVALID_HANDLE);
+  EXPECT_EQ(DosQueryProcAddr(module, 0, "probeAnswer", &entry), ERROR_INVALID_HANDLE);
+}
+
+TEST(DosModule, LookUpFailures) {
+  HMODULE module = NULLHANDLE;
+  ASSERT_EQ(DosLoadModule(nullptr, 0, "SVCPROBE", &module), NO_ERROR);
+  PFN entry = nullptr;
+  struct Case {
+    const char* name;
+    ULONG ordinal;
+    const char* entryName;
+    APIRET expect;
+  } cases[] = {
+      {"unknown entry", 0, "noSuchEntry", ERROR_PROC_NOT_FOUND},
+      {"look-up by ordinal", 1, "probeAnswer", ERROR_INVALID_PARAMETER},
+      {"empty name", 0, "", ERROR_INVALID_PARAMETER},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DosQueryProcAddr(module, c.ordinal, c.entryName, &entry), c.expect) << c.name;
+  DosFreeModule(module);
+}
+
+// A copy of the probe module lies in the current folder under names the
+// search path does not otherwise offer; every way of reaching it is refused
+// and the name that failed is reported.
+TEST(DosModule, NeverLoadedFromTheCurrentFolder) {
+  ScratchFolder folder;
+  std::string probe = std::string(PROBE_MODULE_DIR) + "/libsvcprobe.so";
+  std::filesystem::copy_file(probe, folder.file("libcwdonly.so"));
+  char previous[4096];
+  ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+  ASSERT_EQ(chdir(folder.path().c_str()), 0);
+  struct Case {
+    const char* name;
+    const char* module;
+    APIRET expect;
+  } cases[] = {
+      {"plain name only in the current folder", "CWDONLY", ERROR_MOD_NOT_FOUND},
+      {"explicit relative path", "./libcwdonly.so", ERROR_INVALID_NAME},
+      {"absolute path", "/tmp/libcwdonly", ERROR_INVALID_NAME},
+      {"parent reference", "..", ERROR_INVALID_NAME},
+      {"empty name", "", ERROR_INVALID_NAME},
+  };
+  for (const Case& c : cases) {
+    HMODULE module = 12345;
+    char failName[64];
+    std::memset(failName, 'x', sizeof failName);
+    EXPECT_EQ(DosLoadModule(failName, sizeof failName, c.module, &module), c.expect) << c.name;
+    EXPECT_STREQ(failName, c.module) << c.name;
+    EXPECT_EQ(module, 12345u) << c.name;
+  }
+  ASSERT_EQ(chdir(previous), 0);
+}
+
+TEST(DosModule, FailingNameIsCutToTheBuffer) {
+  HMODULE module = NULLHANDLE;
+  char failName[8];
+  std::memset(failName, 'x', sizeof failName);
+  EXPECT_EQ(DosLoadModule(failName, 5, "NOSUCHMODULE", &module), ERROR_MOD_NOT_FOUND);
+  EXPECT_STREQ(failName, "NOSU");
+  EXPECT_EQ(failName[5], 'x') << "nothing is written past the given length";
+  EXPECT_EQ(DosLoadModule(nullptr, 0, "NOSUCHMODULE", &module), ERROR_MOD_NOT_FOUND);
+}
+
+}  // namespace

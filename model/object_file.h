@@ -1,0 +1,40 @@
+// Object files (*.lnz, and the reference axes file): a 36-byte header line
+// followed by 44-byte line records, each line ending in CR LF, with no count
+// and no end marker.
+//
+//   header  "%2.2hu_%4.4hu_%4.4hu_%4.4hu_%2.2hu_%2.2hu_%2.2hu_%2.2hd_%1.1hd_" + "Y_"/"N_" + CR LF
+//   record  "%+5.5d %+5.5d %+5.5d %+5.5d %+5.5d %+5.5d_" + CR LF
+#pragma once
+
+#include <cstdint>
+
+#include "model/wire_object.h"
+
+// Status of an object-file operation; callers test it for zero.
+enum ObjectFileStatus : std::uint16_t {
+  OBJ_OK = 0,
+  OBJ_OPEN_FAILED = 1,   // the file (or, for a save, its folder) cannot be opened
+  OBJ_SHORT_HEADER = 2,  // the reader found fewer than 36 bytes
+  OBJ_WRITE_FAILED = 3,  // a write failed, or the object's values do not fit their columns
+};
+
+constexpr int OBJECT_HEADER_SIZE = 36;
+constexpr int OBJECT_RECORD_SIZE = 44;
+
+// Writes the object's header and lines. The save never loses the old file:
+// the data goes to a temporary file in the same folder, which replaces the
+// target only once every byte is written and flushed; on any failure the old
+// file is left exactly as it was. An object whose values would not keep
+// their columns is refused with OBJ_WRITE_FAILED before anything is touched.
+ObjectFileStatus writeObjectFile(const char* fileName, const WireObject* object);
+
+// Overwrites the first 34 bytes of an existing object file with the header.
+ObjectFileStatus rewriteObjectHeader(const char* fileName, const WireObject* object);
+
+// Empties the object and fills it from the file: header (with its
+// adjustments), lines in file order, lineCount, bounds. clampCoordinates
+// limits every coordinate to -999..1000 and leaves the object in place;
+// otherwise the object is centred on its bounds. makeCube then widens the
+// bounds to a cube.
+ObjectFileStatus readObjectFile(const char* fileName, WireObject* object, bool makeCube,
+                                bool clampCoordinates);

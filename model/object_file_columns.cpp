@@ -1,0 +1,56 @@
+#include "model/object_file_columns.h"
+
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+
+namespace objfile {
+
+bool headerFitsColumns(const ObjectHeader& h) {
+  // A negative value takes a column for its sign on top of the field's
+  // digits, so the two signed settings fit only when they are not negative.
+  return h.setting1 <= 99 && h.setting2 <= 9999 && h.setting3 <= 9999 && h.setting4 <= 9999 &&
+         h.setting5 <= 99 && h.setting6 <= 99 && h.setting7 <= 99 && h.setting8 >= 0 &&
+         h.setting8 <= 99 && h.setting9 >= 0 && h.setting9 <= 9;
+}
+
+bool recordFitsColumns(const LineRecord& r) {
+  for (std::int32_t v : {r.x1, r.y1, r.z1, r.x2, r.y2, r.z2})
+    if (v < -99999 || v > 99999) return false;
+  return true;
+}
+
+void formatHeader(const ObjectHeader& h, char* out) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%2.2hu_%4.4hu_%4.4hu_%4.4hu_%2.2hu_%2.2hu_%2.2hu_%2.2hd_%1.1hd_%s\r\n",
+                h.setting1, h.setting2, h.setting3, h.setting4, h.setting5, h.setting6, h.setting7,
+                h.setting8, h.setting9, h.settingFlag ? "Y_" : "N_");
+  std::memcpy(out, text, 36);
+}
+
+namespace {
+
+// "%+5.5d" for a value of at most five digits: sign, then five digits.
+void formatCoordinate(std::int32_t value, char* out) {
+  out[0] = value < 0 ? '-' : '+';
+  std::uint32_t magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+  for (int i = 5; i >= 1; --i) {
+    out[i] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  }
+}
+
+}  // namespace
+
+void formatRecord(const LineRecord& r, char* out) {
+  const std::int32_t values[6] = {r.x1, r.y1, r.z1, r.x2, r.y2, r.z2};
+  for (int i = 0; i < 6; ++i) {
+    formatCoordinate(values[i], out + kCoordinateColumns[i]);
+    out[kCoordinateColumns[i] + kCoordinateWidth] = ' ';
+  }
+  out[41] = '_';
+  out[42] = '\r';
+  out[43] = '\n';
+}
+
+}  // namespace objfile

@@ -1,0 +1,53 @@
+// The fixed columns of the object-file format, shared by its reader, its
+// writers and their tests.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "model/wire_object.h"
+
+namespace objfile {
+
+// Header settings: first column and width of each number field.
+struct FieldColumns {
+  int column;
+  int width;
+};
+constexpr FieldColumns kSettingColumns[9] = {{0, 2},  {3, 4},  {8, 4},  {13, 4}, {18, 2},
+                                             {21, 2}, {24, 2}, {27, 2}, {30, 1}};
+constexpr int kFlagColumn = 32;
+constexpr int kHeaderTextLength = 34;  // the header without its CR LF
+
+// Line records: six coordinates of six columns each, at these columns.
+constexpr int kCoordinateColumns[6] = {0, 7, 14, 21, 28, 35};
+constexpr int kCoordinateWidth = 6;
+
+// Reads one number field by itself, as if the character after its last
+// column ended the text:
+//   field  := white* sign? digit* (anything)
+//   white  := ' ' | '\t' | '\n' | '\v' | '\f' | '\r'
+//   sign   := '+' | '-'
+// A field without digits reads as 0. Fields are at most six columns wide, so
+// the value always fits.
+inline std::int32_t parseField(const char* text, int width) {
+  int i = 0;
+  while (i < width && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+  bool negative = false;
+  if (i < width && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  std::int32_t value = 0;
+  while (i < width && text[i] >= '0' && text[i] <= '9') value = value * 10 + (text[i++] - '0');
+  return negative ? -value : value;
+}
+
+// Whether every value keeps its columns when written, so that the file reads
+// back exactly as the object stands.
+bool headerFitsColumns(const ObjectHeader& header);
+bool recordFitsColumns(const LineRecord& record);
+
+// Formats the 36-byte header line and a 44-byte record (CR LF included).
+// Values must fit their columns.
+void formatHeader(const ObjectHeader& header, char* out);
+void formatRecord(const LineRecord& record, char* out);
+
+}  // namespace objfile

@@ -1,0 +1,39 @@
+// Small builders shared by the model tests.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "model/wire_object.h"
+
+// An embedded object that frees its lines when the test ends.
+struct OwnedObject {
+  WireObject object{};
+  OwnedObject() = default;
+  explicit OwnedObject(const std::vector<LineRecord>& lines);
+  ~OwnedObject() { freeLines(&object); }
+  OwnedObject(const OwnedObject&) = delete;
+  OwnedObject& operator=(const OwnedObject&) = delete;
+  WireObject* operator->() { return &object; }
+  WireObject* get() { return &object; }
+};
+
+std::vector<LineRecord> linesOf(const WireObject* object);
+
+bool operator==(const LineRecord& a, const LineRecord& b);
+bool operator==(const ObjectHeader& a, const ObjectHeader& b);
+std::ostream& operator<<(std::ostream& out, const LineRecord& r);
+
+// Rows of parameterised tables carry a name; GoogleTest prints a row by it
+// instead of dumping its bytes. Test files bring it into the namespace of
+// their rows with `using ::PrintTo;`.
+template <typename Row>
+  requires requires(const Row& row) { row.name; }
+void PrintTo(const Row& row, std::ostream* out) {
+  *out << row.name;
+}
+
+// Whole-file helpers.
+void writeBytes(const std::string& path, const std::string& bytes);
+std::string readBytes(const std::string& path);

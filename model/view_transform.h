@@ -1,0 +1,43 @@
+// Turning a wireframe object into line segments on a window: scaling to the
+// pane, rotation, depth shift, perspective, moving the origin to the pane
+// centre, drawing.
+//
+// Factors and rotation coefficients are single precision, rounded once when
+// computed; the products and sums that give a coordinate are formed in double
+// precision and truncated toward zero. Every operation is one pass over the
+// lines, in place, without allocation. Results beyond the 32-bit range (only
+// absurd input reaches them) saturate at its limits.
+#pragma once
+
+#include <cstdint>
+
+#include "model/wire_object.h"
+#include "platform/gpi.h"
+
+// Multiplies every line coordinate by min(width, height) / 2000. A null or
+// empty rectangle changes nothing; bounds are not touched.
+void scaleToPane(WireObject* object, const RECTL* pane);
+
+// Scales lines and bounds so that the largest extent of the box becomes
+// margin times the smaller pane dimension. With limitMargin set a margin
+// above 1.0 counts as 1.0. An empty pane or an all-zero box changes nothing.
+void fitToPane(WireObject* object, const RECTL* pane, float margin, std::int32_t limitMargin);
+
+// Writes into destination's lines (paired by position) and bounds the
+// source's, turned about Z, then Y, then X (fixed axes). Stops at the
+// shorter of the two lists.
+void rotateObject(const WireObject* source, WireObject* destination, float angleX, float angleY,
+                  float angleZ);
+
+// Adds offset to z of every line point.
+void shiftDepth(WireObject* object, float offset);
+
+// Foreshortens x and y of every point linearly by its depth: x (1 - z / d).
+// A distance of 0 leaves the object as it is.
+void projectPerspective(WireObject* object, std::int32_t distance);
+
+// Adds dx to every x and dy to every y of the lines (32-bit arithmetic).
+void translateLines(WireObject* object, std::int32_t dx, std::int32_t dy);
+
+// Draws every line in list order: GpiMove to (x1, y1), GpiLine to (x2, y2).
+void drawLines(const WireObject* object, HPS hps);

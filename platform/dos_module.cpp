@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/module_table.h"
 
 namespace {
 
@@ -75,6 +78,12 @@ std::string findLibrary(const std::string& fileName) {
   return {};
 }
 
+std::string loadedModulePathUnlocked(void* library) {
+  struct link_map* map = nullptr;
+  if (dlinfo(library, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr || map->l_name == nullptr) return {};
+  return map->l_name;
+}
+
 void reportFailure(char* failName, ULONG failLen, const char* name) {
   if (failName == nullptr || failLen == 0) return;
   size_t length = name == nullptr ? 0 : std::min<size_t>(std::strlen(name), failLen - 1);
@@ -133,6 +142,30 @@ APIRET DosQueryProcAddr(HMODULE module, ULONG ordinal, const char* name, PFN* ad
   if (symbol == nullptr) return ERROR_PROC_NOT_FOUND;
   *address = reinterpret_cast<PFN>(symbol);
   return NO_ERROR;
+}
+
+std::string loadedModulePath(HMODULE module) {
+  ModuleTable& t = modules();
+  std::lock_guard guard(t.lock);
+  auto it = t.byHandle.find(module);
+  if (it == t.byHandle.end()) return {};
+  std::string path = loadedModulePathUnlocked(it->second.library);
+  char resolved[PATH_MAX];
+  if (path.empty() || realpath(path.c_str(), resolved) == nullptr) return {};
+  return resolved;
+}
+
+bool retainModule(HMODULE module) {
+  ModuleTable& t = modules();
+  std::lock_guard guard(t.lock);
+  auto it = t.byHandle.find(module);
+  if (it == t.byHandle.end()) return false;
+  // Our count and the loader's move together, so DosFreeModule can always
+  // hand one use back to dlclose.
+  void* again = dlopen(loadedModulePathUnlocked(it->second.library).c_str(), RTLD_NOW | RTLD_NOLOAD);
+  if (again == nullptr) return false;
+  ++it->second.uses;
+  return true;
 }
 
 APIRET DosFreeModule(HMODULE module) {

@@ -4,7 +4,9 @@ target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/dos_thread.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dos_time.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dos_module.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/hooks.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/hook_registry.cpp
 )
 # Module loading and threads come from the C library.
 find_package(Threads REQUIRED)
-target_link_libraries(platform PUBLIC ${CMAKE_DL_LIBS} Threads::Threads)
+target_link_libraries(platform PUBLIC ${CMAKE_DL_LIBS} Threads::Threads rt)

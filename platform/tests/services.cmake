@@ -19,3 +19,18 @@ add_dependencies(dos_test svcprobe)
 # current folder; the tests show that module loading ignores them.
 gtest_discover_tests(dos_test DISCOVERY_MODE PRE_TEST
   PROPERTIES ENVIRONMENT "LD_LIBRARY_PATH=:.:${SVC_PROBE_DIR}")
+
+# A hook module and a second process for the hook-chain tests.
+add_library(hookprobe SHARED ${CMAKE_CURRENT_LIST_DIR}/probe_hook_module.cpp)
+target_include_directories(hookprobe PRIVATE ${PROJECT_SOURCE_DIR})
+set_target_properties(hookprobe PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${SVC_PROBE_DIR})
+add_executable(hook_peer ${CMAKE_CURRENT_LIST_DIR}/hook_peer.cpp)
+target_link_libraries(hook_peer PRIVATE platform)
+
+add_executable(hooks_test ${CMAKE_CURRENT_LIST_DIR}/hooks_test.cpp)
+target_link_libraries(hooks_test PRIVATE platform testsupport GTest::gtest_main)
+target_compile_definitions(hooks_test PRIVATE PROBE_MODULE_DIR="${SVC_PROBE_DIR}"
+  HOOK_PEER_PATH="$<TARGET_FILE:hook_peer>")
+add_dependencies(hooks_test hookprobe hook_peer)
+gtest_discover_tests(hooks_test DISCOVERY_MODE PRE_TEST
+  PROPERTIES ENVIRONMENT "LD_LIBRARY_PATH=${SVC_PROBE_DIR}")

@@ -1,0 +1,155 @@
+#include "platform/hooks.h"
+
+#include <dlfcn.h>
+
+#include <atomic>
+#include <climits>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/hook_chain.h"
+#include "platform/hook_registry.h"
+#include "platform/module_table.h"
+
+namespace {
+
+struct Hook {
+  LONG type;
+  PFN proc;
+  HMODULE module;
+  int registrySlot;  // -1 unless published to other processes
+};
+
+// The chain in order of setting; it is walked from the back, newest first.
+// Readers take a snapshot of the procedures under the lock and call them
+// after releasing it, so a hook may set or release hooks itself.
+struct Chain {
+  std::mutex lock;
+  std::vector<Hook> hooks;
+  std::shared_ptr<const std::vector<PFNINPUTHOOK>> inputs = std::make_shared<std::vector<PFNINPUTHOOK>>();
+  std::atomic<unsigned> inputCount{0};
+};
+
+Chain& chain() {
+  static Chain instance;
+  return instance;
+}
+
+// Called with the chain locked.
+void rebuildInputSnapshot(Chain& c) {
+  auto inputs = std::make_shared<std::vector<PFNINPUTHOOK>>();
+  for (auto it = c.hooks.rbegin(); it != c.hooks.rend(); ++it)
+    if (it->type == HK_INPUT) inputs->push_back(reinterpret_cast<PFNINPUTHOOK>(it->proc));
+  c.inputCount.store(static_cast<unsigned>(inputs->size()), std::memory_order_relaxed);
+  c.inputs = std::move(inputs);
+}
+
+std::string canonicalPath(const char* path) {
+  char resolved[PATH_MAX];
+  if (path == nullptr || realpath(path, resolved) == nullptr) return {};
+  return resolved;
+}
+
+// The exported name under which `proc` lies in the file `modulePath`, or ""
+// when it lies elsewhere or has no exported name (other processes find a
+// hook by that name, so one without it cannot be shared).
+struct Placement {
+  bool inModule = false;
+  std::string entry;
+};
+
+Placement placeInModule(PFN proc, const std::string& modulePath) {
+  Placement placement;
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(proc), &info) == 0) return placement;
+  placement.inModule = canonicalPath(info.dli_fname) == modulePath;
+  if (placement.inModule && info.dli_sname != nullptr && info.dli_saddr == reinterpret_cast<void*>(proc))
+    placement.entry = info.dli_sname;
+  return placement;
+}
+
+BOOL runInputChain(HAB hab, QMSG* msg, ULONG removeFlags) {
+  std::shared_ptr<const std::vector<PFNINPUTHOOK>> local;
+  {
+    Chain& c = chain();
+    std::lock_guard guard(c.lock);
+    local = c.inputs;
+  }
+  for (PFNINPUTHOOK proc : *local)
+    if (proc(hab, msg, removeFlags)) return TRUE;
+  if (hookregistry::othersMayHaveHooks()) {
+    std::shared_ptr<const hookregistry::ForeignHooks> foreign = hookregistry::foreignHooks();
+    if (foreign) {
+      for (const auto& hook : *foreign)
+        if (hook->proc(hab, msg, removeFlags)) return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+}  // namespace
+
+BOOL WinSetHook(HAB hab, HMQ hmq, LONG hookType, PFN proc, HMODULE module) {
+  if (hab == NULLHANDLE || hmq != NULLHANDLE || proc == nullptr) return FALSE;
+  if (hookType != HK_INPUT && hookType != HK_LOCKUP) return FALSE;
+
+  std::string entry;
+  if (module != NULLHANDLE) {
+    std::string modulePath = loadedModulePath(module);
+    if (modulePath.empty()) return FALSE;
+    Placement placement = placeInModule(proc, modulePath);
+    if (!placement.inModule) return FALSE;
+    // The chain keeps the module loaded while its hook is set, so releasing
+    // the module before the hook cannot leave the chain pointing at nothing.
+    if (!retainModule(module)) return FALSE;
+    entry = placement.entry;
+  }
+  int slot = -1;
+  if (hookType == HK_INPUT && !entry.empty()) slot = hookregistry::publish(loadedModulePath(module), entry);
+
+  Chain& c = chain();
+  std::lock_guard guard(c.lock);
+  c.hooks.push_back(Hook{hookType, proc, module, slot});
+  rebuildInputSnapshot(c);
+  return TRUE;
+}
+
+BOOL WinReleaseHook(HAB hab, HMQ hmq, LONG hookType, PFN proc, HMODULE module) {
+  if (hab == NULLHANDLE || hmq != NULLHANDLE) return FALSE;
+  Hook released{};
+  {
+    Chain& c = chain();
+    std::lock_guard guard(c.lock);
+    auto it = c.hooks.rbegin();
+    while (it != c.hooks.rend() && !(it->type == hookType && it->proc == proc && it->module == module)) ++it;
+    if (it == c.hooks.rend()) return FALSE;
+    released = *it;
+    c.hooks.erase(std::next(it).base());
+    rebuildInputSnapshot(c);
+  }
+  if (released.registrySlot >= 0) hookregistry::withdraw(released.registrySlot);
+  if (released.module != NULLHANDLE) DosFreeModule(released.module);
+  return TRUE;
+}
+
+BOOL callInputHooks(HAB hab, QMSG* msg, ULONG removeFlags) {
+  // The common case, no hook anywhere: one load of our own count and one of
+  // the registry's.
+  if (chain().inputCount.load(std::memory_order_relaxed) == 0 && !hookregistry::othersMayHaveHooks()) return FALSE;
+  if (msg == nullptr) return FALSE;
+  return runInputChain(hab, msg, removeFlags);
+}
+
+void callLockupHooks(HAB hab, HWND frame) {
+  std::vector<PFNLOCKUPHOOK> procs;
+  {
+    Chain& c = chain();
+    std::lock_guard guard(c.lock);
+    for (auto it = c.hooks.rbegin(); it != c.hooks.rend(); ++it)
+      if (it->type == HK_LOCKUP) procs.push_back(reinterpret_cast<PFNLOCKUPHOOK>(it->proc));
+  }
+  for (PFNLOCKUPHOOK proc : procs) proc(hab, frame);
+}

@@ -1,0 +1,306 @@
+// The hook chain: which hooks run, in which order, what a swallowing hook
+// does to the rest, and how a hook set with its module reaches the other
+// processes of the user.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/dos.h"
+#include "platform/hooks.h"
+#include "platform/tests/probe_hook.h"
+#include "tests/support/run_as_nobody.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr HAB kHab = 7;
+
+// Every test process gets a registry of its own, so tests run side by side
+// (and the user's real desktop) never see each other's hooks.
+struct PrivateRegistry {
+  std::string name = "/praxolin-hooks-test-" + std::to_string(getpid());
+  PrivateRegistry() { setenv("PRAXOLIN_HOOK_REGISTRY", name.c_str(), 1); }
+  ~PrivateRegistry() { shm_unlink(name.c_str()); }
+} privateRegistry;
+
+// ---- Hooks of this process ----
+
+// A log of hook calls shared by the recording hooks below.
+std::vector<std::string> calls;
+
+BOOL passA(HAB, QMSG*, ULONG) {
+  calls.push_back("A");
+  return FALSE;
+}
+BOOL passB(HAB, QMSG*, ULONG) {
+  calls.push_back("B");
+  return FALSE;
+}
+BOOL swallowS(HAB, QMSG*, ULONG) {
+  calls.push_back("S");
+  return TRUE;
+}
+BOOL rewriteR(HAB, QMSG* msg, ULONG) {
+  calls.push_back("R");
+  msg->msg = 0x1234;
+  return FALSE;
+}
+
+PFN pfn(PFNINPUTHOOK hook) { return reinterpret_cast<PFN>(hook); }
+
+QMSG charMessage() {
+  QMSG msg{};
+  msg.msg = 0x7A;
+  return msg;
+}
+
+class HookChain : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    for (PFNINPUTHOOK hook : {passA, passB, swallowS, rewriteR})
+      while (WinReleaseHook(kHab, NULLHANDLE, HK_INPUT, pfn(hook), NULLHANDLE) == TRUE) {
+      }
+    calls.clear();
+  }
+};
+
+TEST_F(HookChain, EmptyChainPassesEverything) {
+  QMSG msg = charMessage();
+  EXPECT_EQ(callInputHooks(kHab, &msg, 1), FALSE);
+  EXPECT_EQ(msg.msg, 0x7Au);
+}
+
+// Rows: hooks in the order they are set; the expected result and the calls
+// made (the newest hook runs first, and a swallowing hook ends the walk).
+TEST_F(HookChain, NewestFirstAndSwallowingEndsTheWalk) {
+  struct Case {
+    const char* name;
+    std::vector<PFNINPUTHOOK> setInOrder;
+    BOOL expectSwallowed;
+    std::vector<std::string> expectCalls;
+  } cases[] = {
+      {"one passing hook", {passA}, FALSE, {"A"}},
+      {"one swallowing hook", {swallowS}, TRUE, {"S"}},
+      {"two passing hooks, newest first", {passA, passB}, FALSE, {"B", "A"}},
+      {"swallowing hook set last hides the older", {passA, swallowS}, TRUE, {"S"}},
+      {"swallowing hook set first runs after newer ones", {swallowS, passA, passB}, TRUE, {"B", "A", "S"}},
+      {"the same hook twice runs twice", {passA, passA}, FALSE, {"A", "A"}},
+  };
+  for (const Case& c : cases) {
+    for (PFNINPUTHOOK hook : c.setInOrder) ASSERT_EQ(WinSetHook(kHab, NULLHANDLE, HK_INPUT, pfn(hook), NULLHANDLE), TRUE);
+    QMSG msg = charMessage();
+    EXPECT_EQ(callInputHooks(kHab, &msg, 1), c.expectSwallowed) << c.name;
+    EXPECT_EQ(calls, c.expectCalls) << c.name;
+    TearDown();
+  }
+}
+
+TEST_F(HookChain, HookSeesAndMayChangeTheMessage) {
+  ASSERT_EQ(WinSetHook(kHab, NULLHANDLE, HK_INPUT, pfn(rewriteR), NULLHANDLE), TRUE);
+  QMSG msg = charMessage();
+  EXPECT_EQ(callInputHooks(kHab, &msg, 1), FALSE);
+  EXPECT_EQ(msg.msg, 0x1234u);
+}
+
+TEST_F(HookChain, ReleaseRemovesOnlyTheNamedHook) {
+  ASSERT_EQ(WinSetHook(kHab, NULLHANDLE, HK_INPUT, pfn(swallowS), NULLHANDLE), TRUE);
+  ASSERT_EQ(WinSetHook(kHab, NULLHANDLE, HK_INPUT, pfn(passA), NULLHANDLE), TRUE);
+  EXPECT_EQ(WinReleaseHook(kHab, NULLHANDLE, HK_INPUT, pfn(swallowS), NULLHANDLE), TRUE);
+  QMSG msg = charMessage();
+  EXPECT_EQ(callInputHooks(kHab, &msg, 1), FALSE);
+  EXPECT_EQ(calls, std::vector<std::string>{"A"});
+  EXPECT_EQ(WinReleaseHook(kHab, NULLHANDLE, HK_INPUT, pfn(swallowS), NULLHANDLE), FALSE) << "already released";
+  EXPECT_EQ(WinReleaseHook(kHab, NULLHANDLE, HK_LOCKUP, pfn(passA), NULLHANDLE), FALSE) << "set as another type";
+}
+
+TEST_F(HookChain, BadSettingsAreRefused) {
+  HMODULE probe = NULLHANDLE;
+  ASSERT_EQ(DosLoadModule(nullptr, 0, "HOOKPROBE", &probe), NO_ERROR);
+  struct Case {
+    const char* name;
+    HAB hab;
+    HMQ hmq;
+    LONG type;
+    PFN proc;
+    HMODULE module;
+  } cases[] = {
+      {"no anchor block", NULLHANDLE, NULLHANDLE, HK_INPUT, pfn(passA), NULLHANDLE},
+      {"a queue instead of the system chain", kHab, 5, HK_INPUT, pfn(passA), NULLHANDLE},
+      {"unknown hook type", kHab, NULLHANDLE, 2, pfn(passA), NULLHANDLE},
+      {"no procedure", kHab, NULLHANDLE, HK_INPUT, nullptr, NULLHANDLE},
+      {"unknown module", kHab, NULLHANDLE, HK_INPUT, pfn(passA), 99999},
+      {"procedure outside the module", kHab, NULLHANDLE, HK_INPUT, pfn(passA), probe},
+  };
+  for (const Case& c : cases) EXPECT_EQ(WinSetHook(c.hab, c.hmq, c.type, c.proc, c.module), FALSE) << c.name;
+  QMSG msg = charMessage();
+  EXPECT_EQ(callInputHooks(kHab, &msg, 1), FALSE);
+  EXPECT_TRUE(calls.empty());
+  DosFreeModule(probe);
+}
+
+// While its hook is set the chain keeps the module loaded, even when the
+// setter frees its own use first.
+TEST_F(HookChain, ModuleStaysLoadedWhileItsHookIsSet) {
+  HMODULE probe = NULLHANDLE;
+  PFN entry = nullptr;
+  ASSERT_EQ(DosLoadModule(nullptr, 0, "HOOKPROBE", &probe), NO_ERROR);
+  ASSERT_EQ(DosQueryProcAddr(probe, 0, "probeInputHook", &entry), NO_ERROR);
+  ASSERT_EQ(WinSetHook(kHab, NULLHANDLE, HK_INPUT, entry, probe), TRUE);
+  EXPECT_EQ(DosFreeModule(probe), NO_ERROR);
+  QMSG msg{};
+  msg.msg = kProbeSwallowedMessage;
+  EXPECT_EQ(callInputHooks(kHab, &msg, 1), TRUE);
+  msg.msg = 0x7A;
+  EXPECT_EQ(callInputHooks(kHab, &msg, 1), FALSE);
+  EXPECT_EQ(WinReleaseHook(kHab, NULLHANDLE, HK_INPUT, entry, probe), TRUE);
+  EXPECT_EQ(DosFreeModule(probe), ERROR_INVALID_HANDLE) << "the chain's use was the last";
+}
+
+// ---- Hooks of other processes ----
+
+// A running hook_peer with pipes to its standard input and output.
+struct Peer {
+  pid_t pid = -1;
+  int toPeer = -1;
+  int fromPeer = -1;
+
+  Peer(const std::string& module, const std::string& mode, const std::string& libraryPath) {
+    int in[2], out[2];
+    if (pipe(in) != 0 || pipe(out) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, in[1]);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e)
+      if (std::string(*e).rfind("LD_LIBRARY_PATH=", 0) != 0) env.emplace_back(*e);
+    env.push_back("LD_LIBRARY_PATH=" + libraryPath);
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string program = HOOK_PEER_PATH;
+    std::string entry = "probeInputHook";
+    std::vector<char*> argv = {program.data(), const_cast<char*>(module.c_str()), entry.data(),
+                               const_cast<char*>(mode.c_str()), nullptr};
+    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(in[0]);
+    close(out[1]);
+    toPeer = in[1];
+    fromPeer = out[0];
+  }
+  std::string firstLine() {
+    std::string line;
+    char c;
+    while (read(fromPeer, &c, 1) == 1 && c != '\n') line += c;
+    return line;
+  }
+  // Lets the peer go on to its end and waits for it.
+  void finish() {
+    if (toPeer >= 0) close(toPeer);
+    toPeer = -1;
+    if (pid > 0) waitpid(pid, nullptr, 0);
+    pid = -1;
+  }
+  void kill9() {
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    pid = -1;
+  }
+  ~Peer() {
+    finish();
+    if (fromPeer >= 0) close(fromPeer);
+  }
+};
+
+bool probeSwallowed() {
+  QMSG msg{};
+  msg.msg = kProbeSwallowedMessage;
+  return callInputHooks(kHab, &msg, 1) == TRUE;
+}
+
+// A publisher that ended without a word is noticed at the next liveness
+// check; this waits for that, giving up after five seconds.
+bool probeSwallowedSettles(bool expected) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (probeSwallowed() != expected && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  return probeSwallowed() == expected;
+}
+
+// Rows: how the peer that set the hook goes away.
+TEST(HookChainAcrossProcesses, HookRunsHereUntilItsSetterLetsGo) {
+  struct Case {
+    const char* name;
+    const char* mode;
+    bool kill;
+  } cases[] = {
+      {"setter releases its hook", "release", false},
+      {"setter ends with its hook set", "exit", false},
+      {"setter is killed", "exit", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(probeSwallowed()) << c.name << ": before the peer";
+    Peer peer("HOOKPROBE", c.mode, PROBE_MODULE_DIR);
+    ASSERT_EQ(peer.firstLine(), "ready") << c.name;
+    EXPECT_TRUE(probeSwallowed()) << c.name << ": while the peer holds the hook";
+    QMSG other{};
+    other.msg = 0x7A;
+    EXPECT_EQ(callInputHooks(kHab, &other, 1), FALSE) << c.name << ": other messages pass";
+    if (c.kill)
+      peer.kill9();
+    else
+      peer.finish();
+    EXPECT_TRUE(probeSwallowedSettles(false)) << c.name << ": after the peer let go";
+  }
+}
+
+// A module file that someone else could have written is never loaded here,
+// even though its setter runs it in its own process.
+TEST(HookChainAcrossProcesses, ModuleWritableByOthersIsNotLoaded) {
+  ScratchFolder folder;
+  std::string copy = folder.file("libhookprobe.so");
+  std::filesystem::copy_file(std::string(PROBE_MODULE_DIR) + "/libhookprobe.so", copy);
+  struct Case {
+    const char* name;
+    mode_t mode;
+  } cases[] = {
+      {"writable by everyone", 0757},
+      {"writable by the group", 0775},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(chmod(copy.c_str(), c.mode), 0);
+    Peer peer("HOOKPROBE", "release", folder.path());
+    ASSERT_EQ(peer.firstLine(), "ready") << c.name;
+    // Give the registry time to be read; the hook must still not run here.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(probeSwallowed()) << c.name;
+    peer.finish();
+  }
+  // The same file, made private again, is accepted: the refusal above was
+  // about the mode and nothing else.
+  ASSERT_EQ(chmod(copy.c_str(), 0755), 0);
+  Peer peer("HOOKPROBE", "release", folder.path());
+  ASSERT_EQ(peer.firstLine(), "ready");
+  EXPECT_TRUE(probeSwallowedSettles(true));
+  peer.finish();
+}
+
+}  // namespace

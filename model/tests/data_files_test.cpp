@@ -27,7 +27,9 @@ TEST_P(ShippedFiles, ReadWholeWithCoordinatesInTheEditorsRange) {
   struct stat info {};
   ASSERT_EQ(stat(path.c_str(), &info), 0);
   EXPECT_EQ(info.st_size, OBJECT_HEADER_SIZE + OBJECT_RECORD_SIZE * object->lineCount) << "no partial record";
-  if (f.lines) EXPECT_EQ(object->lineCount, f.lines);
+  if (f.lines) {
+    EXPECT_EQ(object->lineCount, f.lines);
+  }
   EXPECT_GT(object->lineCount, 0);
 
   // Read again with clamping: nothing may move, so every coordinate was

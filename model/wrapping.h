@@ -4,7 +4,6 @@
 // instead of overflowing (only pathological input reaches the limits).
 #pragma once
 
-#include <cmath>
 #include <cstdint>
 
 inline std::int32_t addWrapped(std::int32_t a, std::int32_t b) {
@@ -12,7 +11,11 @@ inline std::int32_t addWrapped(std::int32_t a, std::int32_t b) {
 }
 
 inline std::int32_t truncateToInt32(double value) {
-  // fmin/fmax also turn a NaN into a limit, so the conversion is always defined.
-  value = std::fmax(std::fmin(value, 2147483647.0), -2147483648.0);
-  return static_cast<std::int32_t>(value);
+  // The conversion truncates toward zero; it is defined only for values
+  // whose truncation fits, so the rare others (and NaN) are settled first.
+  if (value > -2147483649.0 && value < 2147483648.0) [[likely]]
+    return static_cast<std::int32_t>(value);
+  if (value > 0) return INT32_MAX;
+  if (value < 0) return INT32_MIN;
+  return 0;
 }

@@ -3,6 +3,7 @@
 //   readObjectFile of 1M records   at most 20 x a bare read() of the file
 //   writeObjectFile of 1M records  at most 10 x a bare write() of the bytes
 //   the paint chain over 1M lines  at least 50 million lines per second
+//                                  (four passes, and the preview's one pass)
 // Files live in /dev/shm when it exists, so both sides run from the page
 // cache and the save's flush to disk costs nothing.
 #include <benchmark/benchmark.h>
@@ -107,8 +108,8 @@ void BM_WriteObjectFile(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteObjectFile)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// The preview's chain on a display copy that already exists, as a paint runs
-// it: rotate from the model copy, shift depth (the editor's offset of 0),
+// The view chain on a display copy that already exists, one operation after
+// another: rotate from the model copy, shift depth (the editor's offset of 0),
 // perspective at three times the pane's larger side, move to the centre.
 void BM_PaintChain(benchmark::State& state) {
   WireObject model{};
@@ -131,6 +132,26 @@ void BM_PaintChain(benchmark::State& state) {
   freeLines(&model);
 }
 BENCHMARK(BM_PaintChain)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// The same chain as the preview runs it: one pass with transformForView.
+void BM_PaintChainOnePass(benchmark::State& state) {
+  WireObject model{};
+  fillObject(&model);
+  WireObject* display = nullptr;
+  copyObject(&model, &display);
+  float angle = 0.1f;
+  for (auto _ : state) {
+    transformForView(&model, display, angle, angle * 2, angle * 3, 0.0f, 3 * 434, 217, 143);
+    benchmark::DoNotOptimize(display->head->line);
+    angle += 0.01f;
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords);
+  state.counters["million_lines_per_second"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kRecords / 1e6, benchmark::Counter::kIsRate);
+  freeObject(&display);
+  freeLines(&model);
+}
+BENCHMARK(BM_PaintChainOnePass)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 }  // namespace
 

@@ -48,6 +48,50 @@ Rotation rotationFor(float angleX, float angleY, float angleZ) {
           single(cX * cY)};
 }
 
+// One line's steps after the rotation, shared by the single operations and
+// by the whole chain.
+void shiftRecord(LineRecord& r, double offset) {
+  r.z1 = truncateToInt32(r.z1 + offset);
+  r.z2 = truncateToInt32(r.z2 + offset);
+}
+
+void projectRecord(LineRecord& r, double distance) {
+  const double q1 = r.z1 / distance;
+  const double q2 = r.z2 / distance;
+  r.x1 = truncateToInt32(r.x1 - r.x1 * q1);
+  r.y1 = truncateToInt32(r.y1 - r.y1 * q1);
+  r.x2 = truncateToInt32(r.x2 - r.x2 * q2);
+  r.y2 = truncateToInt32(r.y2 - r.y2 * q2);
+}
+
+void translateRecord(LineRecord& r, std::int32_t dx, std::int32_t dy) {
+  r.x1 = addWrapped(r.x1, dx);
+  r.x2 = addWrapped(r.x2, dx);
+  r.y1 = addWrapped(r.y1, dy);
+  r.y2 = addWrapped(r.y2, dy);
+}
+
+// Adding 0.0 to an integer and truncating gives the integer back, and a
+// distance of 0 means no perspective, so either step may be left out.
+struct ViewSteps {
+  bool shift;
+  double offset;
+  bool project;
+  double distance;
+  std::int32_t dx;
+  std::int32_t dy;
+
+  ViewSteps(float depthOffset, std::int32_t viewDistance, std::int32_t moveX, std::int32_t moveY)
+      : shift(depthOffset != 0.0f), offset(depthOffset), project(viewDistance != 0), distance(viewDistance),
+        dx(moveX), dy(moveY) {}
+
+  void apply(LineRecord& r) const {
+    if (shift) shiftRecord(r, offset);
+    if (project) projectRecord(r, distance);
+    translateRecord(r, dx, dy);
+  }
+};
+
 }  // namespace
 
 void scaleToPane(WireObject* object, const RECTL* pane) {
@@ -84,38 +128,34 @@ void rotateObject(const WireObject* source, WireObject* destination, float angle
 }
 
 void shiftDepth(WireObject* object, float offset) {
-  // Adding 0.0 to an integer and truncating gives the integer back, so the
-  // usual offset of zero needs no pass over the lines.
+  // The usual offset of zero needs no pass over the lines.
   if (offset == 0.0f) return;
-  const double shift = offset;
-  for (WireLine* line = object->head; line; line = line->next) {
-    line->line.z1 = truncateToInt32(line->line.z1 + shift);
-    line->line.z2 = truncateToInt32(line->line.z2 + shift);
-  }
+  for (WireLine* line = object->head; line; line = line->next) shiftRecord(line->line, offset);
 }
 
 void projectPerspective(WireObject* object, std::int32_t distance) {
   if (distance == 0) return;
-  const double d = distance;
-  for (WireLine* line = object->head; line; line = line->next) {
-    LineRecord& r = line->line;
-    const double q1 = r.z1 / d;
-    const double q2 = r.z2 / d;
-    r.x1 = truncateToInt32(r.x1 - r.x1 * q1);
-    r.y1 = truncateToInt32(r.y1 - r.y1 * q1);
-    r.x2 = truncateToInt32(r.x2 - r.x2 * q2);
-    r.y2 = truncateToInt32(r.y2 - r.y2 * q2);
-  }
+  for (WireLine* line = object->head; line; line = line->next) projectRecord(line->line, distance);
 }
 
 void translateLines(WireObject* object, std::int32_t dx, std::int32_t dy) {
-  for (WireLine* line = object->head; line; line = line->next) {
-    LineRecord& r = line->line;
-    r.x1 = addWrapped(r.x1, dx);
-    r.x2 = addWrapped(r.x2, dx);
-    r.y1 = addWrapped(r.y1, dy);
-    r.y2 = addWrapped(r.y2, dy);
+  for (WireLine* line = object->head; line; line = line->next) translateRecord(line->line, dx, dy);
+}
+
+void transformForView(const WireObject* source, WireObject* destination, float angleX, float angleY, float angleZ,
+                      float depthOffset, std::int32_t distance, std::int32_t dx, std::int32_t dy) {
+  const Rotation rotation = rotationFor(angleX, angleY, angleZ);
+  const ViewSteps steps(depthOffset, distance, dx, dy);
+  const WireLine* from = source->head;
+  WireLine* to = destination->head;
+  for (; from && to; from = from->next, to = to->next) {
+    rotation.apply(from->line, &to->line);
+    steps.apply(to->line);
   }
+  // Lines of a longer destination are not turned, but the later steps
+  // still reach them, as they would one operation after another.
+  for (; to; to = to->next) steps.apply(to->line);
+  for (int i = 0; i < 4; ++i) rotation.apply(source->bounds[i], &destination->bounds[i]);
 }
 
 void drawLines(const WireObject* object, HPS hps) {

@@ -39,5 +39,12 @@ void projectPerspective(WireObject* object, std::int32_t distance);
 // Adds dx to every x and dy to every y of the lines (32-bit arithmetic).
 void translateLines(WireObject* object, std::int32_t dx, std::int32_t dy);
 
+// The whole chain of a paint in one pass over the lines: rotateObject,
+// shiftDepth, projectPerspective and translateLines in that order, with
+// exactly their results. One pass instead of four matters for large objects,
+// whose paint is bound by memory traffic rather than arithmetic.
+void transformForView(const WireObject* source, WireObject* destination, float angleX, float angleY, float angleZ,
+                      float depthOffset, std::int32_t distance, std::int32_t dx, std::int32_t dy);
+
 // Draws every line in list order: GpiMove to (x1, y1), GpiLine to (x2, y2).
 void drawLines(const WireObject* object, HPS hps);

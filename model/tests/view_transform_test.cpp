@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "model/tests/object_builders.h"
@@ -213,5 +214,61 @@ TEST(DrawLines, DrawsEveryLineAsMoveThenLineInListOrder) {
   drawLines(empty.get(), &untouched);
   EXPECT_TRUE(untouched.calls.empty());
 }
+
+}  // namespace
+
+namespace {
+
+using ::PrintTo;
+
+// The one-pass chain against the four operations in turn, on random lines
+// with every step switched on and off; the destination may be longer.
+struct ChainCase {
+  const char* name;
+  float angleX, angleY, angleZ;
+  float offset;
+  std::int32_t distance;
+  int extraDestinationLines;
+};
+
+class TransformForView : public testing::TestWithParam<ChainCase> {};
+
+TEST_P(TransformForView, EqualsTheFourOperationsInTurn) {
+  const ChainCase& c = GetParam();
+  std::mt19937 random(99);
+  std::uniform_int_distribution<int> coordinate(-1500, 1500);
+  OwnedObject source;
+  for (int i = 0; i < 500; ++i) {
+    const LineRecord r{coordinate(random), coordinate(random), coordinate(random),
+                       coordinate(random), coordinate(random), coordinate(random)};
+    appendLine(source.get(), &r);
+  }
+  computeBounds(source.get());
+  OwnedObject stepwise(linesOf(source.get()));
+  OwnedObject onePass(linesOf(source.get()));
+  for (int i = 0; i < c.extraDestinationLines; ++i) {
+    const LineRecord r{i * 10, -i * 10, i, 700, 800, 900};
+    appendLine(stepwise.get(), &r);
+    appendLine(onePass.get(), &r);
+  }
+
+  rotateObject(source.get(), stepwise.get(), c.angleX, c.angleY, c.angleZ);
+  shiftDepth(stepwise.get(), c.offset);
+  projectPerspective(stepwise.get(), c.distance);
+  translateLines(stepwise.get(), 215, 141);
+  transformForView(source.get(), onePass.get(), c.angleX, c.angleY, c.angleZ, c.offset, c.distance, 215, 141);
+
+  EXPECT_EQ(linesOf(onePass.get()), linesOf(stepwise.get()));
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(onePass->bounds[i], stepwise->bounds[i]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, TransformForView,
+    testing::Values(ChainCase{"EditorLike", 0.5235f, 1.5705f, 0.1745f, 0.0f, 1302, 0},
+                    ChainCase{"WithDepthShift", 0.3f, -2.0f, 4.0f, -123.75f, 900, 0},
+                    ChainCase{"NoPerspective", 1.0f, 2.0f, 3.0f, 10.5f, 0, 0},
+                    ChainCase{"NoAngles", 0.0f, 0.0f, 0.0f, 0.0f, 1200, 0},
+                    ChainCase{"LongerDestination", 0.2f, 0.4f, 0.6f, 7.25f, 1000, 3}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

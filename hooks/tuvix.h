@@ -1,0 +1,78 @@
+// TUVIX, the screen saver's hook library ("Hook DLL for Wireframe Screen
+// Saver"): the lockup and input hooks and the six functions that control
+// them.
+//
+// The screen saver loads the library, then:
+//   1. initLockupHook(its anchor block, the queue for WM_LOCKUPSTARTED, 0)
+//      once; the hooks are set only when it returns TRUE;
+//   2. setLockupHook(password, 0) before any lockup the library is to undo,
+//      and again whenever the password changes;
+//   3. on WM_LOCKUPSTARTED keystrokes are already being swallowed;
+//      releaseInputHook lets them through, initInputHook swallows them again;
+//   4. unSetLockup when it is done with the lockup, to be notified of the
+//      next one; until then every further lockup is undone at once with the
+//      stored password;
+//   5. releaseLockupHook once at the end, after a successful initLockupHook.
+//
+// Every function's state lies in one area shared by all of the user's
+// processes that have the library loaded. No function writes any text.
+#pragma once
+
+#include "platform/handles.h"
+
+// Posted to the screen saver's queue by the first lockup: mp1 is the anchor
+// block and mp2 the lockup frame window the system called the hook with.
+constexpr ULONG WM_LOCKUPSTARTED = WM_USER + 13;
+static_assert(WM_LOCKUPSTARTED == 4109);
+
+// The module name to load the library by, and its description.
+#define TUVIX_MODULE_NAME "TUVIX"
+#define TUVIX_DESCRIPTION "Hook DLL for Wireframe Screen Saver"
+
+// The exports' ordinals. Lookup on this platform is by name; the ordinals
+// number the exports as the library's users know them.
+enum TuvixOrdinal : ULONG {
+  TUVIX_ORD_UNSETLOCKUP = 1,
+  TUVIX_ORD_SETLOCKUPHOOK = 2,
+  TUVIX_ORD_INITINPUTHOOK = 3,
+  TUVIX_ORD_INITLOCKUPHOOK = 4,
+  TUVIX_ORD_RELEASEINPUTHOOK = 5,
+  TUVIX_ORD_RELEASELOCKUPHOOK = 6,
+  TUVIX_ORD_INPUTHOOK = 7,
+  TUVIX_ORD_LOCKUPHOOK = 8,
+};
+
+extern "C" {
+
+// Re-arms the lockup notice: the next lockup posts WM_LOCKUPSTARTED again.
+void unSetLockup(void);
+
+// Stores the unlock password: its first 15 characters at most, the rest of
+// the 16 bytes zero. A null pointer stores the empty password. The second
+// argument is not used. Returns TRUE.
+BOOL setLockupHook(const char* password, USHORT unused);
+
+// Starts swallowing keystrokes (WM_CHAR) system-wide. Returns TRUE.
+BOOL initInputHook(void);
+
+// Keeps the anchor block and queue, stops swallowing keystrokes, loads the
+// library by its module name and sets the lockup and input hooks. Returns
+// TRUE when both are set; otherwise sounds the error alarm and returns FALSE
+// with no hook left set. The third argument is not used.
+BOOL initLockupHook(HAB hab, HMQ saverQueue, ULONG unused);
+
+// Stops swallowing keystrokes.
+void releaseInputHook(void);
+
+// Releases both hooks and the module; an alarm when the module cannot be
+// freed.
+void releaseLockupHook(void);
+
+// The input hook: TRUE (swallow) for WM_CHAR while keystrokes are blocked.
+BOOL InputHook(HAB hab, QMSG* msg, ULONG removeFlags);
+
+// The lockup hook: the first lockup posts WM_LOCKUPSTARTED and blocks
+// keystrokes; a lockup while one is active unlocks at once.
+BOOL LockupHook(HAB hab, HWND frame);
+
+}  // extern "C"

@@ -92,6 +92,72 @@ struct ViewSteps {
   }
 };
 
+#if defined(__SSE2__)
+// The chain for both points of a line side by side, in the two lanes of SSE2
+// registers. Each lane does exactly the scalar arithmetic (the same products
+// and sums in the same order, each rounded once), so the results are the
+// same; it simply halves the instructions of the preview's hot loop.
+class PairedChain {
+ public:
+  PairedChain(const Rotation& r, const ViewSteps& steps)
+      : r11_(_mm_set1_pd(r.r11)), r12_(_mm_set1_pd(r.r12)), r13_(_mm_set1_pd(r.r13)),
+        r21_(_mm_set1_pd(r.r21)), r22_(_mm_set1_pd(r.r22)), r23_(_mm_set1_pd(r.r23)),
+        r31_(_mm_set1_pd(r.r31)), r32_(_mm_set1_pd(r.r32)), r33_(_mm_set1_pd(r.r33)),
+        offset_(_mm_set1_pd(steps.offset)), distance_(_mm_set1_pd(steps.distance)),
+        dx_(_mm_set1_epi32(steps.dx)), dy_(_mm_set1_epi32(steps.dy)), shift_(steps.shift),
+        project_(steps.project) {}
+
+  // False when a value left the 32-bit range: the caller then takes the
+  // scalar path, which saturates.
+  bool apply(const LineRecord& in, LineRecord* out) const {
+    const __m128d x = _mm_set_pd(in.x2, in.x1);
+    const __m128d y = _mm_set_pd(in.y2, in.y1);
+    const __m128d z = _mm_set_pd(in.z2, in.z1);
+    __m128i turnedX = truncate(sum(r11_, x, r12_, y, r13_, z));
+    __m128i turnedY = truncate(sum(r21_, x, r22_, y, r23_, z));
+    __m128i turnedZ = truncate(sum(r31_, x, r32_, y, r33_, z));
+    __m128i overflow = _mm_or_si128(outOfRange(turnedX), _mm_or_si128(outOfRange(turnedY), outOfRange(turnedZ)));
+    if (shift_) {
+      turnedZ = truncate(_mm_add_pd(_mm_cvtepi32_pd(turnedZ), offset_));
+      overflow = _mm_or_si128(overflow, outOfRange(turnedZ));
+    }
+    if (project_) {
+      const __m128d px = _mm_cvtepi32_pd(turnedX);
+      const __m128d py = _mm_cvtepi32_pd(turnedY);
+      const __m128d q = _mm_div_pd(_mm_cvtepi32_pd(turnedZ), distance_);
+      turnedX = truncate(_mm_sub_pd(px, _mm_mul_pd(px, q)));
+      turnedY = truncate(_mm_sub_pd(py, _mm_mul_pd(py, q)));
+      overflow = _mm_or_si128(overflow, _mm_or_si128(outOfRange(turnedX), outOfRange(turnedY)));
+    }
+    if (_mm_movemask_epi8(overflow) & 0xFF) return false;
+    const __m128i movedX = _mm_add_epi32(turnedX, dx_);
+    const __m128i movedY = _mm_add_epi32(turnedY, dy_);
+    out->x1 = _mm_cvtsi128_si32(movedX);
+    out->x2 = _mm_cvtsi128_si32(_mm_srli_si128(movedX, 4));
+    out->y1 = _mm_cvtsi128_si32(movedY);
+    out->y2 = _mm_cvtsi128_si32(_mm_srli_si128(movedY, 4));
+    out->z1 = _mm_cvtsi128_si32(turnedZ);
+    out->z2 = _mm_cvtsi128_si32(_mm_srli_si128(turnedZ, 4));
+    return true;
+  }
+
+ private:
+  static __m128d sum(__m128d a, __m128d x, __m128d b, __m128d y, __m128d c, __m128d z) {
+    return _mm_add_pd(_mm_add_pd(_mm_mul_pd(a, x), _mm_mul_pd(b, y)), _mm_mul_pd(c, z));
+  }
+  // Truncation toward zero into the two low 32-bit lanes.
+  static __m128i truncate(__m128d v) { return _mm_cvttpd_epi32(v); }
+  // The conversion's answer for out-of-range values; only the two low lanes
+  // carry results, so only their bytes are looked at.
+  static __m128i outOfRange(__m128i v) { return _mm_cmpeq_epi32(v, _mm_set1_epi32(INT32_MIN)); }
+
+  __m128d r11_, r12_, r13_, r21_, r22_, r23_, r31_, r32_, r33_;
+  __m128d offset_, distance_;
+  __m128i dx_, dy_;
+  bool shift_, project_;
+};
+#endif
+
 }  // namespace
 
 void scaleToPane(WireObject* object, const RECTL* pane) {
@@ -148,10 +214,20 @@ void transformForView(const WireObject* source, WireObject* destination, float a
   const ViewSteps steps(depthOffset, distance, dx, dy);
   const WireLine* from = source->head;
   WireLine* to = destination->head;
+#if defined(__SSE2__)
+  const PairedChain paired(rotation, steps);
+  for (; from && to; from = from->next, to = to->next) {
+    if (paired.apply(from->line, &to->line)) [[likely]]
+      continue;
+    rotation.apply(from->line, &to->line);
+    steps.apply(to->line);
+  }
+#else
   for (; from && to; from = from->next, to = to->next) {
     rotation.apply(from->line, &to->line);
     steps.apply(to->line);
   }
+#endif
   // Lines of a longer destination are not turned, but the later steps
   // still reach them, as they would one operation after another.
   for (; to; to = to->next) steps.apply(to->line);

@@ -229,6 +229,7 @@ struct ChainCase {
   float offset;
   std::int32_t distance;
   int extraDestinationLines;
+  int magnitude = 1500;  // coordinates are drawn from -magnitude..magnitude
 };
 
 class TransformForView : public testing::TestWithParam<ChainCase> {};
@@ -236,7 +237,7 @@ class TransformForView : public testing::TestWithParam<ChainCase> {};
 TEST_P(TransformForView, EqualsTheFourOperationsInTurn) {
   const ChainCase& c = GetParam();
   std::mt19937 random(99);
-  std::uniform_int_distribution<int> coordinate(-1500, 1500);
+  std::uniform_int_distribution<int> coordinate(-c.magnitude, c.magnitude);
   OwnedObject source;
   for (int i = 0; i < 500; ++i) {
     const LineRecord r{coordinate(random), coordinate(random), coordinate(random),
@@ -268,7 +269,9 @@ INSTANTIATE_TEST_SUITE_P(
                     ChainCase{"WithDepthShift", 0.3f, -2.0f, 4.0f, -123.75f, 900, 0},
                     ChainCase{"NoPerspective", 1.0f, 2.0f, 3.0f, 10.5f, 0, 0},
                     ChainCase{"NoAngles", 0.0f, 0.0f, 0.0f, 0.0f, 1200, 0},
-                    ChainCase{"LongerDestination", 0.2f, 0.4f, 0.6f, 7.25f, 1000, 3}),
+                    ChainCase{"LongerDestination", 0.2f, 0.4f, 0.6f, 7.25f, 1000, 3},
+                    ChainCase{"ResultsBeyond32BitsSaturate", 0.7f, 0.8f, 0.9f, 0.0f, 1000, 0, 2000000000},
+                    ChainCase{"DepthShiftBeyond32Bits", 0.0f, 0.0f, 0.0f, 2.0e9f, 0, 0, 2000000000}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,0 +1,240 @@
+// Dialogs from templates: loading, the modal loop, dismissal and the
+// default dialog procedure.
+#include <QApplication>
+#include <QEventLoop>
+#include <QFont>
+#include <QPalette>
+
+#include "platform/controls.h"
+#include "platform/dialog_units.h"
+#include "platform/frame_widget.h"
+#include "platform/pmwin.h"
+#include "platform/pointers.h"
+#include "platform/resources.h"
+#include "platform/window_table.h"
+
+namespace pmwin {
+
+void notifyOwner(HWND hwnd, USHORT code) {
+  auto record = findWindow(hwnd);
+  if (!record) return;
+  HWND owner = record->owner;
+  USHORT id = record->id;
+  record.reset();
+  WinSendMsg(owner, WM_CONTROL, MPFROM2SHORT(static_cast<SHORT>(id), static_cast<SHORT>(code)), MPFROMHWND(hwnd));
+}
+
+namespace {
+
+// "10.System Monospaced": the point size, a dot, the face name. Faces that
+// name a monospaced system font become Qt's fixed-pitch font.
+QFont fontFromNameSize(const std::string& nameSize, const QFont& base) {
+  QString text = QString::fromUtf8(nameSize);
+  int dot = text.indexOf(u'.');
+  if (dot <= 0) return base;
+  bool ok = false;
+  int points = text.left(dot).toInt(&ok);
+  QString face = text.mid(dot + 1).trimmed();
+  if (!ok || points <= 0 || face.isEmpty()) return base;
+  QFont font(base);
+  if (face.contains(QStringLiteral("Monospaced"), Qt::CaseInsensitive) ||
+      face.compare(QStringLiteral("Courier"), Qt::CaseInsensitive) == 0) {
+    font.setFamily(QStringLiteral("Monospace"));
+    font.setStyleHint(QFont::Monospace);
+    font.setFixedPitch(true);
+  } else {
+    font.setFamily(face);
+  }
+  font.setPointSize(points);
+  return font;
+}
+
+}  // namespace
+
+void applyPresParams(QWidget* widget, const std::vector<PresParam>& params) {
+  for (const PresParam& param : params) {
+    if (param.id == PP_FOREGROUNDCOLOR) {
+      QPalette palette = widget->palette();
+      QColor color((param.rgb >> 16) & 0xFF, (param.rgb >> 8) & 0xFF, param.rgb & 0xFF);
+      palette.setColor(QPalette::WindowText, color);
+      palette.setColor(QPalette::Text, color);
+      palette.setColor(QPalette::ButtonText, color);
+      widget->setPalette(palette);
+    } else if (param.id == PP_FONTNAMESIZE) {
+      widget->setFont(fontFromNameSize(param.text, widget->font()));
+    }
+  }
+}
+
+namespace {
+
+QWidget* frameWidgetOf(HWND hwnd) {
+  auto record = findWindow(hwnd);
+  if (!record || !record->widget) return nullptr;
+  return record->widget->window();
+}
+
+HWND createControl(HWND dialog, ClientArea* client, const ControlTemplate& control, const DialogUnits& units) {
+  ControlParts parts{};
+  switch (control.windowClass) {
+    case ControlClass::Static: parts = makeStatic(control, client); break;
+    case ControlClass::Button: parts = makePushButton(control, client); break;
+    case ControlClass::SpinButton: parts = makeSpinButton(control, client); break;
+    case ControlClass::ListBox: parts = makeListBox(control, client); break;
+  }
+  parts.widget->setFont(dialogFont());
+  applyPresParams(parts.widget, control.presParams);
+  client->place(parts.widget, units.toPixelsX(control.x), units.toPixelsY(control.y), units.toPixelsX(control.cx),
+                units.toPixelsY(control.cy));
+  parts.widget->setVisible((control.style & WS_VISIBLE) != 0);
+  parts.widget->setEnabled((control.style & WS_DISABLED) == 0);
+  if (!(control.style & WS_TABSTOP) && parts.widget->focusPolicy() != Qt::NoFocus) {
+    parts.widget->setFocusPolicy(Qt::ClickFocus);
+  }
+
+  auto record = std::make_shared<WindowRecord>();
+  record->id = control.id;
+  record->parent = dialog;
+  record->owner = dialog;
+  record->style = control.style;
+  record->kind = parts.kind;
+  record->proc = parts.proc;
+  record->queue = currentMailbox();
+  record->widget = parts.widget;
+  return addWindow(record);
+}
+
+}  // namespace
+}  // namespace pmwin
+
+using namespace pmwin;
+
+HWND WinLoadDlg(HWND parent, HWND owner, PFNWP dlgProc, HMODULE module, ULONG id, void* createParams) {
+  if (!isGuiThread()) {
+    // Widgets live on the GUI thread; the dialog is made there and belongs
+    // to it.
+    HWND result = NULLHANDLE;
+    runOnGuiThread([&] { result = WinLoadDlg(parent, owner, dlgProc, module, id, createParams); });
+    return result;
+  }
+  const DialogTemplate* dialog = findDialogTemplate(module, id);
+  if (!dialog) return NULLHANDLE;
+  const DialogUnits units = dialogUnits();
+
+  auto* frame = new DialogFrame(frameWidgetOf(owner), dialog->frameFlags);
+  frame->setWindowTitle(QString::fromUtf8(dialog->title));
+  frame->setFont(dialogFont());
+  frame->setClientSize(QSize(units.toPixelsX(dialog->cx), units.toPixelsY(dialog->cy)));
+  // The template's position is the frame's lower-left corner on the desktop.
+  const QRect desktop = desktopRect();
+  frame->move(desktop.x() + units.toPixelsX(dialog->x),
+              desktop.y() + desktop.height() - units.toPixelsY(dialog->y) - frame->height());
+
+  auto record = std::make_shared<WindowRecord>();
+  record->id = dialog->id;
+  record->parent = parent ? parent : HWND_DESKTOP;
+  record->owner = owner;
+  record->style = dialog->style;
+  record->kind = WindowKind::Frame;
+  record->proc = dlgProc ? dlgProc : WinDefDlgProc;
+  record->queue = currentMailbox();
+  record->widget = frame;
+  HWND hwnd = addWindow(record);
+
+  // Template order is the tab order of the controls that take the focus
+  // by tabbing.
+  HWND firstTabStop = NULLHANDLE;
+  QWidget* previous = nullptr;
+  for (const ControlTemplate& control : dialog->controls) {
+    HWND child = createControl(hwnd, frame->client(), control, units);
+    if (!(control.style & WS_TABSTOP)) continue;
+    QWidget* widget = findWindow(child)->widget;
+    if (previous) QWidget::setTabOrder(previous, widget);
+    previous = widget;
+    if (!firstTabStop) firstTabStop = child;
+  }
+
+  WinSendMsg(hwnd, WM_INITDLG, MPFROMHWND(firstTabStop), const_cast<void*>(createParams));
+  if (!findWindow(hwnd)) return NULLHANDLE;  // the procedure destroyed it
+  if (dialog->style & WS_VISIBLE) WinShowWindow(hwnd, TRUE);
+  return hwnd;
+}
+
+ULONG WinDlgBox(HWND parent, HWND owner, PFNWP dlgProc, HMODULE module, ULONG id, void* createParams) {
+  if (!isGuiThread()) return DID_ERROR;
+  HWND hwnd = WinLoadDlg(parent, owner, dlgProc, module, id, createParams);
+  auto record = findWindow(hwnd);
+  if (!record) return DID_ERROR;
+  record->modal = true;
+
+  // The owner's frame takes no input while the dialog runs.
+  QPointer<QWidget> ownerFrame = frameWidgetOf(owner);
+  bool ownerWasEnabled = ownerFrame && ownerFrame->isEnabled();
+  if (ownerFrame) ownerFrame->setEnabled(false);
+  if (!record->dismissed) WinShowWindow(hwnd, TRUE);
+
+  HAB hab = WinQueryAnchorBlock(hwnd);
+  while (!record->dismissed && !record->destroyed) {
+    QMSG qmsg{};
+    if (WinPeekMsg(hab, &qmsg, NULLHANDLE, 0, 0, PM_REMOVE)) {
+      if (qmsg.msg == WM_QUIT) {
+        // The program is ending: leave the dialog and let the outer loop
+        // see WM_QUIT too.
+        WinPostQueueMsg(currentMailbox()->handle, WM_QUIT, qmsg.mp1, qmsg.mp2);
+        break;
+      }
+      WinDispatchMsg(hab, &qmsg);
+      continue;
+    }
+    if (record->dismissed || record->destroyed) break;
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
+
+  if (ownerFrame && ownerWasEnabled) ownerFrame->setEnabled(true);
+  ULONG result = record->dismissed ? record->result : DID_ERROR;
+  WinDestroyWindow(hwnd);
+  return result;
+}
+
+BOOL WinDismissDlg(HWND hwndDlg, ULONG result) {
+  auto record = findWindow(hwndDlg);
+  if (!record) return FALSE;
+  if (!isGuiThread()) {
+    BOOL ok = FALSE;
+    runOnGuiThread([&] { ok = WinDismissDlg(hwndDlg, result); });
+    return ok;
+  }
+  record->dismissed = true;
+  record->result = result;
+  if (record->widget) record->widget->hide();
+  return TRUE;
+}
+
+MRESULT WinDefDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  switch (msg) {
+    case WM_INITDLG:
+      return MRFROMLONG(FALSE);
+    case WM_COMMAND: {
+      auto command = static_cast<USHORT>(SHORT1FROMMP(mp1));
+      if (command == DID_OK || command == DID_CANCEL) WinDismissDlg(hwnd, command);
+      return nullptr;
+    }
+    case WM_CLOSE:
+      WinPostMsg(hwnd, WM_COMMAND, MPFROMSHORT(static_cast<SHORT>(DID_CANCEL)), MPFROM2SHORT(CMDSRC_OTHER, FALSE));
+      return nullptr;
+    case WM_SETICON: {
+      auto record = findWindow(hwnd);
+      if (!record || !record->widget) return MRFROMLONG(FALSE);
+      record->widget->setWindowIcon(pointerIcon(HWNDFROMMP(mp1)));
+      return MRFROMLONG(TRUE);
+    }
+    case WM_UPDATEFRAME: {
+      auto record = findWindow(hwnd);
+      auto* frame = record ? dynamic_cast<DialogFrame*>(record->widget.data()) : nullptr;
+      if (frame && (ULONGFROMMP(mp1) & FCF_MENU)) frame->formatFrame();
+      return nullptr;
+    }
+    default:
+      return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  }
+}

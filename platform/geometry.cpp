@@ -1,0 +1,227 @@
+// Position, size, visibility, focus and text of windows, in desktop
+// coordinates: origin at the lower-left corner of the screen (for
+// top-level frames) or of the parent's client area (for controls), y
+// growing upward.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <algorithm>
+#include <cstring>
+#include <functional>
+
+#include "platform/frame_widget.h"
+#include "platform/mnemonic.h"
+#include "platform/pmwin.h"
+#include "platform/window_table.h"
+
+using namespace pmwin;
+
+namespace {
+
+// Runs `work` on the GUI thread with the live record and widget of `hwnd`.
+// False when the window is unknown, has no widget or is gone by the time
+// the GUI thread gets to it.
+bool withWidget(HWND hwnd, const std::function<void(WindowRecord&, QWidget&)>& work) {
+  if (!findWindow(hwnd)) return false;
+  bool ran = false;
+  runOnGuiThread([&] {
+    auto record = findWindow(hwnd);
+    if (!record || !record->widget) return;
+    work(*record, *record->widget);
+    ran = true;
+  });
+  return ran;
+}
+
+ClientArea* clientAreaOf(const QWidget& widget) { return dynamic_cast<ClientArea*>(widget.parentWidget()); }
+
+// Lower-left corner of the widget relative to its parent, y upward.
+POINTL positionOf(const QWidget& widget) {
+  if (widget.isWindow()) {
+    const QRect desktop = desktopRect();
+    const QRect frame = widget.frameGeometry();
+    return {frame.x() - desktop.x(), desktop.y() + desktop.height() - (frame.y() + frame.height())};
+  }
+  if (ClientArea* client = clientAreaOf(widget)) return {widget.x(), client->bottomOf(&widget)};
+  const int parentHeight = widget.parentWidget() ? widget.parentWidget()->height() : 0;
+  return {widget.x(), parentHeight - widget.y() - widget.height()};
+}
+
+void moveTo(QWidget& widget, LONG x, LONG y) {
+  if (widget.isWindow()) {
+    const QRect desktop = desktopRect();
+    // Qt places a window by the top-left corner of its frame.
+    const int decoration = widget.frameGeometry().height() - widget.height();
+    widget.move(desktop.x() + x, desktop.y() + desktop.height() - y - widget.height() - decoration);
+  } else if (ClientArea* client = clientAreaOf(widget)) {
+    client->place(&widget, x, y, widget.width(), widget.height());
+  } else {
+    const int parentHeight = widget.parentWidget() ? widget.parentWidget()->height() : 0;
+    widget.move(x, parentHeight - y - widget.height());
+  }
+}
+
+void resizeTo(QWidget& widget, LONG cx, LONG cy) {
+  // Sizing keeps the lower-left corner in place, as y grows upward.
+  const POINTL corner = positionOf(widget);
+  const QSize size(std::max<LONG>(cx, 0), std::max<LONG>(cy, 0));
+  if (auto* frame = dynamic_cast<DialogFrame*>(&widget)) {
+    frame->setFrameSize(size);
+  } else if (ClientArea* client = clientAreaOf(widget)) {
+    client->place(&widget, corner.x, corner.y, size.width(), size.height());
+  } else {
+    widget.resize(size);
+  }
+  moveTo(widget, corner.x, corner.y);
+}
+
+// "&" marks the mnemonic in Qt texts; "&&" is a literal ampersand.
+QString templateText(const QString& text) {
+  QString result;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] == u'&' && i + 1 < text.size() && text[i + 1] == u'&') {
+      result += u'&';
+      ++i;
+    } else if (text[i] == u'&') {
+      result += u'~';
+    } else {
+      result += text[i];
+    }
+  }
+  return result;
+}
+
+}  // namespace
+
+BOOL WinQueryWindowRect(HWND hwnd, RECTL* rect) {
+  if (!rect) return FALSE;
+  if (hwnd == HWND_DESKTOP) {
+    const QRect desktop = desktopRect();
+    *rect = RECTL{0, 0, desktop.width(), desktop.height()};
+    return TRUE;
+  }
+  return withWidget(hwnd, [&](WindowRecord&, QWidget& widget) { *rect = RECTL{0, 0, widget.width(), widget.height()}; })
+             ? TRUE
+             : FALSE;
+}
+
+BOOL WinQueryWindowPos(HWND hwnd, SWP* swp) {
+  if (!swp) return FALSE;
+  return withWidget(hwnd, [&](WindowRecord&, QWidget& widget) {
+           const POINTL corner = positionOf(widget);
+           *swp = SWP{widget.isVisible() ? SWP_SHOW : SWP_HIDE, widget.height(), widget.width(), corner.y, corner.x,
+                      NULLHANDLE, hwnd};
+         })
+             ? TRUE
+             : FALSE;
+}
+
+BOOL WinSetWindowPos(HWND hwnd, HWND /*insertBehind*/, LONG x, LONG y, LONG cx, LONG cy, ULONG fl) {
+  return withWidget(hwnd, [&](WindowRecord&, QWidget& widget) {
+           if (fl & SWP_SIZE) resizeTo(widget, cx, cy);
+           if (fl & SWP_MOVE) moveTo(widget, x, y);
+           if (fl & SWP_SHOW) widget.show();
+           if (fl & SWP_HIDE) widget.hide();
+           if (fl & SWP_ACTIVATE) {
+             widget.window()->raise();
+             widget.window()->activateWindow();
+           }
+         })
+             ? TRUE
+             : FALSE;
+}
+
+BOOL WinSetWindowUShort(HWND hwnd, LONG index, USHORT value) {
+  auto record = findWindow(hwnd);
+  if (!record) return FALSE;
+  switch (index) {
+    case QWS_XRESTORE: record->xRestore = value; return TRUE;
+    case QWS_YRESTORE: record->yRestore = value; return TRUE;
+    case QWS_ID: record->id = value; return TRUE;
+    default: return FALSE;
+  }
+}
+
+USHORT WinQueryWindowUShort(HWND hwnd, LONG index) {
+  auto record = findWindow(hwnd);
+  if (!record) return 0;
+  switch (index) {
+    case QWS_XRESTORE: return record->xRestore;
+    case QWS_YRESTORE: return record->yRestore;
+    case QWS_ID: return record->id;
+    default: return 0;
+  }
+}
+
+BOOL WinShowWindow(HWND hwnd, BOOL show) {
+  return withWidget(hwnd, [&](WindowRecord&, QWidget& widget) { widget.setVisible(show != FALSE); }) ? TRUE : FALSE;
+}
+
+BOOL WinIsWindowVisible(HWND hwnd) {
+  bool visible = false;
+  withWidget(hwnd, [&](WindowRecord&, QWidget& widget) { visible = widget.isVisible(); });
+  return visible ? TRUE : FALSE;
+}
+
+BOOL WinEnableWindow(HWND hwnd, BOOL enable) {
+  return withWidget(hwnd, [&](WindowRecord&, QWidget& widget) { widget.setEnabled(enable != FALSE); }) ? TRUE : FALSE;
+}
+
+BOOL WinIsWindowEnabled(HWND hwnd) {
+  bool enabled = false;
+  withWidget(hwnd, [&](WindowRecord&, QWidget& widget) { enabled = widget.isEnabled(); });
+  return enabled ? TRUE : FALSE;
+}
+
+BOOL WinSetFocus(HWND /*desktop*/, HWND hwnd) {
+  return withWidget(hwnd, [&](WindowRecord&, QWidget& widget) {
+           // The focus goes with the activation of the window it is in.
+           QWidget* window = widget.window();
+           if (!window->isActiveWindow()) window->activateWindow();
+           widget.setFocus(Qt::OtherFocusReason);
+         })
+             ? TRUE
+             : FALSE;
+}
+
+HWND WinQueryFocus(HWND /*desktop*/) {
+  HWND focus = NULLHANDLE;
+  runOnGuiThread([&] { focus = windowFromWidget(QApplication::focusWidget()); });
+  return focus;
+}
+
+BOOL WinSetWindowText(HWND hwnd, const char* text) {
+  const QString qtext = QString::fromUtf8(text ? text : "");
+  bool set = false;
+  withWidget(hwnd, [&](WindowRecord& record, QWidget& widget) {
+    if (record.kind == WindowKind::Frame) {
+      widget.setWindowTitle(qtext);
+      set = true;
+    } else if (auto* label = dynamic_cast<QLabel*>(&widget)) {
+      label->setText(qtext);
+      set = true;
+    } else if (auto* button = dynamic_cast<QAbstractButton*>(&widget)) {
+      button->setText(mnemonicText(text ? text : ""));
+      set = true;
+    }
+  });
+  return set ? TRUE : FALSE;
+}
+
+LONG WinQueryWindowText(HWND hwnd, LONG size, char* buffer) {
+  if (!buffer || size <= 0) return 0;
+  QByteArray text;
+  withWidget(hwnd, [&](WindowRecord& record, QWidget& widget) {
+    if (record.kind == WindowKind::Frame) {
+      text = widget.windowTitle().toUtf8();
+    } else if (auto* label = dynamic_cast<QLabel*>(&widget)) {
+      text = label->text().toUtf8();
+    } else if (auto* button = dynamic_cast<QAbstractButton*>(&widget)) {
+      text = templateText(button->text()).toUtf8();
+    }
+  });
+  const auto length = std::min<qsizetype>(text.size(), size - 1);
+  std::memcpy(buffer, text.constData(), static_cast<std::size_t>(length));
+  buffer[length] = '\0';
+  return static_cast<LONG>(length);
+}

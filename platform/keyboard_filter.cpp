@@ -1,0 +1,98 @@
+#include "platform/keyboard_filter.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPointer>
+
+#include "platform/hooks.h"
+#include "platform/pmwin.h"
+#include "platform/window_table.h"
+
+namespace pmwin {
+namespace {
+
+USHORT virtualKey(int key) {
+  switch (key) {
+    case Qt::Key_Backspace: return VK_BACKSPACE;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return VK_TAB;
+    case Qt::Key_Return: return VK_NEWLINE;
+    case Qt::Key_Enter: return VK_ENTER;
+    case Qt::Key_Escape: return VK_ESC;
+    case Qt::Key_Space: return VK_SPACE;
+    case Qt::Key_PageUp: return VK_PAGEUP;
+    case Qt::Key_PageDown: return VK_PAGEDOWN;
+    case Qt::Key_End: return VK_END;
+    case Qt::Key_Home: return VK_HOME;
+    case Qt::Key_Left: return VK_LEFT;
+    case Qt::Key_Up: return VK_UP;
+    case Qt::Key_Right: return VK_RIGHT;
+    case Qt::Key_Down: return VK_DOWN;
+    case Qt::Key_Delete: return VK_DELETE;
+    default: return 0;
+  }
+}
+
+// The WM_CHAR that a key event stands for.
+QMSG charMessage(HWND focus, const QKeyEvent& key) {
+  USHORT flags = KC_SCANCODE;
+  USHORT character = 0;
+  if (!key.text().isEmpty()) {
+    flags |= KC_CHAR;
+    character = key.text().at(0).unicode();
+  }
+  USHORT vk = virtualKey(key.key());
+  if (vk) flags |= KC_VIRTUALKEY;
+  if (key.modifiers() & Qt::ShiftModifier) flags |= KC_SHIFT;
+  if (key.modifiers() & Qt::ControlModifier) flags |= KC_CTRL;
+  if (key.modifiers() & Qt::AltModifier) flags |= KC_ALT;
+  if (key.type() == QEvent::KeyRelease) flags |= KC_KEYUP;
+  const auto repeat = static_cast<USHORT>(key.count() & 0xFF);
+  const auto scan = static_cast<USHORT>(key.nativeScanCode() & 0xFF);
+  QMSG qmsg{};
+  qmsg.hwnd = focus;
+  qmsg.msg = WM_CHAR;
+  qmsg.mp1 = MPFROM2SHORT(static_cast<SHORT>(flags), static_cast<SHORT>(repeat | (scan << 8)));
+  qmsg.mp2 = MPFROM2SHORT(static_cast<SHORT>(character), static_cast<SHORT>(vk));
+  qmsg.time = static_cast<ULONG>(key.timestamp());
+  return qmsg;
+}
+
+// Qt delivers an unhandled key event to each parent of the first receiver
+// in turn, passing this filter every time; the hooks must see each
+// keystroke once, at its first receiver.
+class KeyboardFilter final : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget) return false;
+    if (event == lastEvent_ && lastReceiver_ && widget->isAncestorOf(lastReceiver_)) {
+      lastReceiver_ = widget;
+      return lastSwallowed_;
+    }
+    lastEvent_ = event;
+    lastReceiver_ = widget;
+    lastSwallowed_ = false;
+    auto mailbox = currentMailbox();
+    QMSG qmsg = charMessage(windowFromWidget(widget), *static_cast<QKeyEvent*>(event));
+    lastSwallowed_ = callInputHooks(mailbox->hab, &qmsg, PM_REMOVE) != FALSE;
+    return lastSwallowed_;
+  }
+
+ private:
+  const QEvent* lastEvent_ = nullptr;
+  QPointer<QWidget> lastReceiver_;
+  bool lastSwallowed_ = false;
+};
+
+}  // namespace
+
+void installKeyboardFilter() {
+  static KeyboardFilter* filter = nullptr;
+  if (filter) return;
+  filter = new KeyboardFilter;
+  QCoreApplication::instance()->installEventFilter(filter);
+}
+
+}  // namespace pmwin

@@ -1,0 +1,39 @@
+// The items of a list box: text and a pointer-sized handle each, in a
+// model that Qt's list view shows. Items are kept in one vector, so that a
+// list of a hundred thousand items stays quick to change and to draw.
+// Internal to the layer.
+#pragma once
+
+#include <QAbstractListModel>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pmwin {
+
+class ListModel final : public QAbstractListModel {
+ public:
+  struct Item {
+    std::string text;  // as the program gave it, UTF-8
+    std::uintptr_t handle = 0;
+  };
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+
+  int count() const { return static_cast<int>(items_.size()); }
+  // Inserts at `row` (0 to count) and returns the row.
+  int insert(int row, std::string text);
+  // The row at which `text` keeps the list in ascending (or descending)
+  // order of text, after any equal items.
+  int sortedRow(const std::string& text, bool ascending) const;
+  bool remove(int row);
+  void clear();
+  const Item* item(int row) const;
+  bool setHandle(int row, std::uintptr_t handle);
+
+ private:
+  std::vector<Item> items_;
+};
+
+}  // namespace pmwin

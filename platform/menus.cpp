@@ -1,0 +1,77 @@
+// Menu bars from templates. A command is posted to the frame as WM_COMMAND
+// with the item's id, like a push button's click to its owner.
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "platform/frame_widget.h"
+#include "platform/mnemonic.h"
+#include "platform/pmwin.h"
+#include "platform/resources.h"
+#include "platform/window_table.h"
+
+using namespace pmwin;
+
+namespace {
+
+// Builds `items` into `menu` (a QMenuBar or a QMenu); commands post to
+// `frame`, looked up when the command is chosen.
+template <typename Menu>
+void addItems(Menu* menu, const std::vector<MenuItemTemplate>& items, HWND frame) {
+  for (const MenuItemTemplate& item : items) {
+    switch (item.kind) {
+      case MenuItemTemplate::Kind::Separator:
+        menu->addSeparator();
+        break;
+      case MenuItemTemplate::Kind::Submenu: {
+        QMenu* submenu = menu->addMenu(mnemonicText(item.text));
+        addItems(submenu, item.items, frame);
+        break;
+      }
+      case MenuItemTemplate::Kind::Command: {
+        QAction* action = menu->addAction(mnemonicText(item.text));
+        const USHORT id = item.id;
+        QObject::connect(action, &QAction::triggered, action, [frame, id] {
+          WinPostMsg(frame, WM_COMMAND, MPFROMSHORT(static_cast<SHORT>(id)), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+        });
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+// The menu bar gets the id of its template and is a child of the frame.
+HWND WinLoadMenu(HWND frame, HMODULE module, ULONG id) {
+  if (!isGuiThread()) {
+    HWND result = NULLHANDLE;
+    runOnGuiThread([&] { result = WinLoadMenu(frame, module, id); });
+    return result;
+  }
+  auto frameRecord = findWindow(frame);
+  auto* frameWidget = frameRecord ? dynamic_cast<DialogFrame*>(frameRecord->widget.data()) : nullptr;
+  const MenuTemplate* menu = findMenuTemplate(module, id);
+  if (!frameWidget || !menu) return NULLHANDLE;
+
+  // A frame has one menu bar; loading another replaces it.
+  for (HWND child : childrenOf(frame)) {
+    auto record = findWindow(child);
+    if (record && record->kind == WindowKind::Menu) WinDestroyWindow(child);
+  }
+  auto* bar = new QMenuBar;
+  bar->setNativeMenuBar(false);
+  addItems(bar, menu->items, frame);
+  frameWidget->setMenuBar(bar);
+  frameWidget->formatFrame();
+
+  auto record = std::make_shared<WindowRecord>();
+  record->id = static_cast<USHORT>(id);
+  record->parent = frame;
+  record->owner = frame;
+  record->kind = WindowKind::Menu;
+  record->proc = WinDefWindowProc;
+  record->queue = currentMailbox();
+  record->widget = bar;
+  return addWindow(record);
+}

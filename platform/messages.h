@@ -1,0 +1,103 @@
+// Message numbers, notification codes and the message-specific constants of
+// the window layer. Numbers that applications and libraries built on the
+// layer exchange with each other are fixed here once; WM_PAINT, WM_CHAR and
+// WM_ERASEBACKGROUND keep the numbers that existing window procedures were
+// written against.
+#pragma once
+
+#include "platform/handles.h"
+
+// ---- Window messages ----
+constexpr ULONG WM_NULL = 0x0000;
+constexpr ULONG WM_CREATE = 0x0001;
+constexpr ULONG WM_DESTROY = 0x0002;
+constexpr ULONG WM_COMMAND = 0x0020;
+constexpr ULONG WM_CONTROL = 0x0030;
+constexpr ULONG WM_CLOSE = 0x0029;
+constexpr ULONG WM_QUIT = 0x002A;
+constexpr ULONG WM_PAINT = 35;
+constexpr ULONG WM_INITDLG = 0x003B;
+constexpr ULONG WM_SETICON = 0x0045;
+constexpr ULONG WM_ERASEBACKGROUND = 79;
+constexpr ULONG WM_UPDATEFRAME = 0x0042;
+constexpr ULONG WM_CHAR = 0x7A;
+
+// Where a WM_COMMAND came from: the low half of its second parameter.
+constexpr USHORT CMDSRC_PUSHBUTTON = 1;
+constexpr USHORT CMDSRC_MENU = 2;
+constexpr USHORT CMDSRC_ACCELERATOR = 3;
+constexpr USHORT CMDSRC_OTHER = 4;
+
+// ---- Taking messages from a queue (WinPeekMsg, input hooks) ----
+constexpr ULONG PM_NOREMOVE = 0;
+constexpr ULONG PM_REMOVE = 1;
+
+// ---- WM_CHAR ----
+// First parameter: flags in the low half, the repeat count in the third byte
+// and the hardware scan code in the fourth. Second parameter: the character
+// in the low half, the virtual key in the high half.
+constexpr USHORT KC_CHAR = 0x0001;
+constexpr USHORT KC_VIRTUALKEY = 0x0002;
+constexpr USHORT KC_SCANCODE = 0x0004;
+constexpr USHORT KC_SHIFT = 0x0008;
+constexpr USHORT KC_CTRL = 0x0010;
+constexpr USHORT KC_ALT = 0x0020;
+constexpr USHORT KC_KEYUP = 0x0040;
+
+constexpr USHORT VK_BACKSPACE = 0x05;
+constexpr USHORT VK_TAB = 0x06;
+constexpr USHORT VK_NEWLINE = 0x08;
+constexpr USHORT VK_ESC = 0x0F;
+constexpr USHORT VK_SPACE = 0x10;
+constexpr USHORT VK_PAGEUP = 0x11;
+constexpr USHORT VK_PAGEDOWN = 0x12;
+constexpr USHORT VK_END = 0x13;
+constexpr USHORT VK_HOME = 0x14;
+constexpr USHORT VK_LEFT = 0x15;
+constexpr USHORT VK_UP = 0x16;
+constexpr USHORT VK_RIGHT = 0x17;
+constexpr USHORT VK_DOWN = 0x18;
+constexpr USHORT VK_DELETE = 0x1B;
+constexpr USHORT VK_ENTER = 0x1E;
+
+// ---- List box messages, indexes and notifications ----
+constexpr ULONG LM_QUERYITEMCOUNT = 0x0160;
+constexpr ULONG LM_INSERTITEM = 0x0161;
+constexpr ULONG LM_DELETEITEM = 0x0163;
+constexpr ULONG LM_SELECTITEM = 0x0164;
+constexpr ULONG LM_QUERYSELECTION = 0x0165;
+constexpr ULONG LM_QUERYITEMTEXTLENGTH = 0x0167;
+constexpr ULONG LM_QUERYITEMTEXT = 0x0168;
+constexpr ULONG LM_SETITEMHANDLE = 0x0169;
+constexpr ULONG LM_QUERYITEMHANDLE = 0x016A;
+constexpr ULONG LM_DELETEALL = 0x016E;
+
+// Item indexes travel as signed 16-bit values in the low half of a
+// parameter; the negative ones below have special meanings. A list may hold
+// more items than 16 bits can number: indexes of 65536 and above are passed
+// whole (MPFROMLONG), while 32768 to 65535 read as the negative codes.
+constexpr SHORT LIT_END = -1;             // LM_INSERTITEM: append
+constexpr SHORT LIT_SORTASCENDING = -2;   // LM_INSERTITEM: insert in ascending order
+constexpr SHORT LIT_SORTDESCENDING = -3;  // LM_INSERTITEM: insert in descending order
+constexpr SHORT LIT_FIRST = -1;           // LM_QUERYSELECTION: search from the top
+constexpr SHORT LIT_NONE = -1;            // result: no item
+constexpr SHORT LIT_MEMERROR = -2;        // result: the item could not be stored
+constexpr SHORT LIT_ERROR = -3;           // result: bad index or parameters
+
+constexpr USHORT LN_SELECT = 1;
+
+// ---- Spin button messages and notifications ----
+constexpr ULONG SPBM_SETTEXTLIMIT = 0x0202;
+constexpr ULONG SPBM_QUERYVALUE = 0x0205;
+constexpr ULONG SPBM_SETLIMITS = 0x0207;
+constexpr ULONG SPBM_SETCURRENTVALUE = 0x0208;
+
+// SPBM_QUERYVALUE, high half of the second parameter: what to do with text
+// that was typed but not yet taken as the value.
+constexpr USHORT SPBQ_UPDATEIFVALID = 0;  // take it when it is a valid value
+constexpr USHORT SPBQ_ALWAYSUPDATE = 1;   // take it, brought into the limits
+constexpr USHORT SPBQ_DONOTUPDATE = 3;    // report the value as it stands
+
+constexpr USHORT SPBN_ENDSPIN = 0x20C;
+constexpr USHORT SPBN_CHANGE = 0x20D;
+constexpr USHORT SPBN_KILLFOCUS = 0x20F;

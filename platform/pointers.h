@@ -1,0 +1,17 @@
+// Loaded icons, by pointer handle. Internal to the layer.
+#pragma once
+
+#include <QIcon>
+#include <QImage>
+
+#include "platform/handles.h"
+#include "platform/resources.h"
+
+namespace pmwin {
+
+// The icon of a pointer handle; a null icon for an unknown handle.
+QIcon pointerIcon(HPOINTER pointer);
+// The picture of an icon template, transparent where it has '.'.
+QImage iconImage(const IconTemplate& icon);
+
+}  // namespace pmwin

@@ -1,0 +1,205 @@
+#include "platform/window_table.h"
+
+#include <map>
+#include <mutex>
+
+namespace pmwin {
+namespace {
+
+struct Table {
+  std::mutex mutex;
+  std::map<HWND, std::shared_ptr<WindowRecord>> windows;  // ordered: creation order
+  HWND nextHandle = 0x10000;
+  std::vector<QPointer<QWidget>> retired;
+};
+
+Table& table() {
+  static Table* instance = new Table;
+  return *instance;
+}
+
+// The handle a widget was made for, kept as a dynamic property so that Qt
+// event handlers can find their window without holding a record.
+constexpr const char* kHandleProperty = "pmwinHandle";
+
+}  // namespace
+
+HWND addWindow(const std::shared_ptr<WindowRecord>& record) {
+  std::lock_guard lock(table().mutex);
+  record->hwnd = table().nextHandle++;
+  table().windows[record->hwnd] = record;
+  if (record->widget) record->widget->setProperty(kHandleProperty, QVariant::fromValue<qulonglong>(record->hwnd));
+  return record->hwnd;
+}
+
+std::shared_ptr<WindowRecord> findWindow(HWND hwnd) {
+  std::lock_guard lock(table().mutex);
+  auto it = table().windows.find(hwnd);
+  return it == table().windows.end() ? nullptr : it->second;
+}
+
+std::vector<HWND> childrenOf(HWND parent) {
+  std::vector<HWND> result;
+  std::lock_guard lock(table().mutex);
+  for (auto& [hwnd, record] : table().windows) {
+    if (record->parent == parent) result.push_back(hwnd);
+  }
+  return result;
+}
+
+std::vector<HWND> windowsOfQueue(const MessageQueue* queue) {
+  std::vector<HWND> result;
+  std::lock_guard lock(table().mutex);
+  for (auto& [hwnd, record] : table().windows) {
+    if (record->queue.get() == queue) result.push_back(hwnd);
+  }
+  return result;
+}
+
+void removeWindow(HWND hwnd) {
+  std::shared_ptr<WindowRecord> record;
+  {
+    std::lock_guard lock(table().mutex);
+    auto it = table().windows.find(hwnd);
+    if (it == table().windows.end()) return;
+    record = it->second;
+    table().windows.erase(it);
+  }
+  record->destroyed = true;
+  if (record->widget) record->widget->setProperty(kHandleProperty, QVariant());
+}
+
+HWND windowFromWidget(const QWidget* widget) {
+  for (; widget; widget = widget->parentWidget()) {
+    QVariant handle = widget->property(kHandleProperty);
+    if (handle.isValid()) return static_cast<HWND>(handle.toULongLong());
+  }
+  return NULLHANDLE;
+}
+
+MRESULT callWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  auto record = findWindow(hwnd);
+  if (!record || !record->proc) return nullptr;
+  PFNWP proc = record->proc;
+  record.reset();  // the procedure may destroy the window; hold nothing of it
+  ++procDepth();
+  MRESULT result = proc(hwnd, msg, mp1, mp2);
+  --procDepth();
+  return result;
+}
+
+void retireWidget(QWidget* widget) {
+  if (!widget) return;
+  widget->hide();
+  std::lock_guard lock(table().mutex);
+  table().retired.emplace_back(widget);
+}
+
+void deleteRetiredWidgets() {
+  std::vector<QPointer<QWidget>> retired;
+  {
+    std::lock_guard lock(table().mutex);
+    retired.swap(table().retired);
+  }
+  // A child retired together with its frame is deleted by the frame; the
+  // QPointer then reads null.
+  for (auto& widget : retired) delete widget.data();
+}
+
+HWND createFrameFromWidget(QWidget* widget, PFNWP proc, HWND owner, USHORT id) {
+  auto record = std::make_shared<WindowRecord>();
+  record->id = id;
+  record->parent = HWND_DESKTOP;
+  record->owner = owner;
+  record->kind = WindowKind::Frame;
+  record->proc = proc ? proc : WinDefWindowProc;
+  record->queue = currentMailbox();
+  record->widget = widget;
+  return addWindow(record);
+}
+
+HWND createObjectWindow(PFNWP proc, USHORT id) {
+  auto record = std::make_shared<WindowRecord>();
+  record->id = id;
+  record->kind = WindowKind::Object;
+  record->proc = proc ? proc : WinDefWindowProc;
+  record->queue = currentMailbox();
+  return addWindow(record);
+}
+
+}  // namespace pmwin
+
+using namespace pmwin;
+
+HWND WinWindowFromID(HWND parent, ULONG id) {
+  std::lock_guard lock(table().mutex);
+  for (auto& [hwnd, record] : table().windows) {
+    if (record->parent == parent && record->id == id) return hwnd;
+  }
+  return NULLHANDLE;
+}
+
+PFNWP WinSubclassWindow(HWND hwnd, PFNWP newProc) {
+  auto record = findWindow(hwnd);
+  if (!record || !newProc) return nullptr;
+  std::lock_guard lock(table().mutex);
+  PFNWP old = record->proc;
+  record->proc = newProc;
+  return old;
+}
+
+BOOL WinIsWindow(HAB /*hab*/, HWND hwnd) { return findWindow(hwnd) ? TRUE : FALSE; }
+
+HWND WinQueryWindow(HWND hwnd, LONG relation) {
+  auto record = findWindow(hwnd);
+  if (!record) return NULLHANDLE;
+  if (relation == QW_PARENT) return record->parent;
+  if (relation == QW_OWNER) return record->owner;
+  return NULLHANDLE;
+}
+
+namespace {
+
+// WM_DESTROY goes to the window first and then down to its descendants;
+// the records are dropped afterwards, children first, so that every
+// procedure can still reach its children while it handles WM_DESTROY.
+void sendDestroy(HWND hwnd, std::vector<HWND>& order) {
+  WinSendMsg(hwnd, WM_DESTROY, nullptr, nullptr);
+  order.push_back(hwnd);
+  for (HWND child : childrenOf(hwnd)) sendDestroy(child, order);
+}
+
+}  // namespace
+
+BOOL WinDestroyWindow(HWND hwnd) {
+  auto record = findWindow(hwnd);
+  if (!record) return FALSE;
+  if (record->queue && record->queue->thread != std::this_thread::get_id()) {
+    // Window procedures run on their own thread only.
+    return callOnQueue(record->queue, [hwnd]() -> MRESULT {
+             return MRFROMLONG(static_cast<LONG>(WinDestroyWindow(hwnd)));
+           }) != nullptr
+               ? TRUE
+               : FALSE;
+  }
+  // A procedure that destroys its window again while handling WM_DESTROY
+  // finds the destruction under way.
+  if (record->destroying) return TRUE;
+  record->destroying = true;
+  QPointer<QWidget> topWidget = record->widget;
+  record.reset();
+  std::vector<HWND> order;
+  sendDestroy(hwnd, order);
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    auto gone = findWindow(*it);
+    if (!gone) continue;
+    if (gone->queue) {
+      std::lock_guard lock(gone->queue->mutex);
+      std::erase(gone->queue->invalid, *it);
+    }
+    removeWindow(*it);
+  }
+  // The widget of the window deletes those of its children with it.
+  if (topWidget) retireWidget(topWidget);
+  return TRUE;
+}

@@ -61,9 +61,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   WireObject object{};
   const ObjectFileStatus status = readObjectFile(name.c_str(), &object, false, true);
   if (size < OBJECT_HEADER_SIZE) {
-    const WireObject zero{};
     if (status != OBJ_SHORT_HEADER) fail("short file not reported");
-    if (std::memcmp(&object, &zero, sizeof zero) != 0) fail("short file left an object behind");
+    const ObjectHeader& h = object.header;
+    bool empty = !object.head && !object.tail && object.lineCount == 0 && !h.setting1 && !h.setting2 &&
+                 !h.setting3 && !h.setting4 && !h.setting5 && !h.setting6 && !h.setting7 && !h.setting8 &&
+                 !h.setting9 && !h.settingFlag;
+    for (const LineRecord& e : object.bounds) empty = empty && !e.x1 && !e.y1 && !e.z1 && !e.x2 && !e.y2 && !e.z2;
+    if (!empty) fail("short file left an object behind");
     return 0;
   }
   if (status != OBJ_OK) fail("complete header not accepted");

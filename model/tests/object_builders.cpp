@@ -16,6 +16,12 @@ std::vector<LineRecord> linesOf(const WireObject* object) {
   return lines;
 }
 
+bool isAllZero(const WireObject& object) {
+  for (const LineRecord& edge : object.bounds)
+    if (!(edge == LineRecord{})) return false;
+  return !object.head && !object.tail && object.header == ObjectHeader{} && object.lineCount == 0;
+}
+
 bool operator==(const LineRecord& a, const LineRecord& b) {
   return a.x1 == b.x1 && a.y1 == b.y1 && a.z1 == b.z1 && a.x2 == b.x2 && a.y2 == b.y2 && a.z2 == b.z2;
 }

@@ -21,6 +21,10 @@ struct OwnedObject {
 
 std::vector<LineRecord> linesOf(const WireObject* object);
 
+// Whether every field is zero or null (field by field: padding bytes of a
+// record initialised with {} need not be zero).
+bool isAllZero(const WireObject& object);
+
 bool operator==(const LineRecord& a, const LineRecord& b);
 bool operator==(const ObjectHeader& a, const ObjectHeader& b);
 std::ostream& operator<<(std::ostream& out, const LineRecord& r);

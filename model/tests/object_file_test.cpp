@@ -159,8 +159,7 @@ TEST_P(MalformedFiles, GiveTheStatusAndExactlyTheWholeRecords) {
   EXPECT_EQ(readObjectFile(path.c_str(), object.get(), false, true), c.status);
   EXPECT_EQ(linesOf(object.get()), c.lines);
   if (c.status != OBJ_OK) {
-    const WireObject zero{};
-    EXPECT_EQ(std::memcmp(&object.object, &zero, sizeof zero), 0) << "a failed read leaves an empty object";
+    EXPECT_TRUE(isAllZero(object.object)) << "a failed read leaves an empty object";
   } else {
     EXPECT_EQ(object->lineCount, static_cast<std::int32_t>(c.lines.size()));
   }

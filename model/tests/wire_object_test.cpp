@@ -14,11 +14,6 @@ const LineRecord kA{1, 2, 3, 4, 5, 6};
 const LineRecord kB{10, 20, 30, 40, 50, 60};
 const LineRecord kC{-7, -8, -9, 7, 8, 9};
 
-bool isAllZero(const WireObject& object) {
-  const WireObject zero{};
-  return std::memcmp(&object, &zero, sizeof object) == 0;
-}
-
 // Walks the list both ways and checks that prev mirrors next and that the
 // ends are where head and tail say.
 void expectConsistentLinks(const WireObject* object) {

@@ -25,7 +25,6 @@ struct Attachment {
 alignas(kPage) SharedArea fallback;
 
 Attachment current;
-std::atomic<SharedArea*> inUse{&fallback};
 
 // Zeroes the whole area. explicit_bzero is not optimised away, which
 // matters for the password.
@@ -47,6 +46,8 @@ SharedArea* usePrivate() {
 }
 
 }  // namespace
+
+std::atomic<SharedArea*> areaInUse{&fallback};
 
 AttachResult attachArea(const char* name) {
   detachArea();
@@ -79,13 +80,13 @@ AttachResult attachArea(const char* name) {
     }
   }
   if (result != AttachResult::Shared) current = Attachment{-1, usePrivate(), false};
-  inUse.store(current.mapped, std::memory_order_release);
+  areaInUse.store(current.mapped, std::memory_order_release);
   return result;
 }
 
 void detachArea() {
   if (current.mapped == nullptr) return;
-  inUse.store(&fallback, std::memory_order_release);
+  areaInUse.store(&fallback, std::memory_order_release);
   if (current.shared) {
     usershm::unlockByte(current.fd, kAttachLock);
     if (usershm::lockByte(current.fd, kAttachLock, F_WRLCK, false)) {
@@ -99,8 +100,6 @@ void detachArea() {
   }
   current = Attachment{};
 }
-
-SharedArea* area() { return inUse.load(std::memory_order_relaxed); }
 
 bool areaIsShared() { return current.shared; }
 

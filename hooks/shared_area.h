@@ -67,8 +67,10 @@ AttachResult attachArea(const char* name);
 // Leaves the current object, zeroing it when this process was the last.
 void detachArea();
 
-// The area in use; never null once the library is loaded.
-SharedArea* area();
+// The area in use; never null. Read inline, since the input hook reads it
+// for every message and is to call nothing.
+extern std::atomic<SharedArea*> areaInUse;
+inline SharedArea* area() { return areaInUse.load(std::memory_order_relaxed); }
 
 // Whether the area in use is the shared one.
 bool areaIsShared();

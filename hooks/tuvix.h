@@ -42,37 +42,40 @@ enum TuvixOrdinal : ULONG {
   TUVIX_ORD_LOCKUPHOOK = 8,
 };
 
+// Only these eight leave the library (see tuvix.map).
+#define TUVIX_EXPORT __attribute__((visibility("default")))
+
 extern "C" {
 
 // Re-arms the lockup notice: the next lockup posts WM_LOCKUPSTARTED again.
-void unSetLockup(void);
+TUVIX_EXPORT void unSetLockup(void);
 
 // Stores the unlock password: its first 15 characters at most, the rest of
 // the 16 bytes zero. A null pointer stores the empty password. The second
 // argument is not used. Returns TRUE.
-BOOL setLockupHook(const char* password, USHORT unused);
+TUVIX_EXPORT BOOL setLockupHook(const char* password, USHORT unused);
 
 // Starts swallowing keystrokes (WM_CHAR) system-wide. Returns TRUE.
-BOOL initInputHook(void);
+TUVIX_EXPORT BOOL initInputHook(void);
 
 // Keeps the anchor block and queue, stops swallowing keystrokes, loads the
 // library by its module name and sets the lockup and input hooks. Returns
 // TRUE when both are set; otherwise sounds the error alarm and returns FALSE
 // with no hook left set. The third argument is not used.
-BOOL initLockupHook(HAB hab, HMQ saverQueue, ULONG unused);
+TUVIX_EXPORT BOOL initLockupHook(HAB hab, HMQ saverQueue, ULONG unused);
 
 // Stops swallowing keystrokes.
-void releaseInputHook(void);
+TUVIX_EXPORT void releaseInputHook(void);
 
 // Releases both hooks and the module; an alarm when the module cannot be
 // freed.
-void releaseLockupHook(void);
+TUVIX_EXPORT void releaseLockupHook(void);
 
 // The input hook: TRUE (swallow) for WM_CHAR while keystrokes are blocked.
-BOOL InputHook(HAB hab, QMSG* msg, ULONG removeFlags);
+TUVIX_EXPORT BOOL InputHook(HAB hab, QMSG* msg, ULONG removeFlags);
 
 // The lockup hook: the first lockup posts WM_LOCKUPSTARTED and blocks
 // keystrokes; a lockup while one is active unlocks at once.
-BOOL LockupHook(HAB hab, HWND frame);
+TUVIX_EXPORT BOOL LockupHook(HAB hab, HWND frame);
 
 }  // extern "C"

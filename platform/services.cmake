@@ -6,6 +6,7 @@ target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/dos_module.cpp
   ${CMAKE_CURRENT_LIST_DIR}/hooks.cpp
   ${CMAKE_CURRENT_LIST_DIR}/hook_registry.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/lockup.cpp
 )
 # Module loading and threads come from the C library.
 find_package(Threads REQUIRED)

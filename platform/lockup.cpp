@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QGuiApplication>
 #include <QPalette>
+#include <QScreen>
 #include <QWidget>
 
 #include <cstdlib>
@@ -109,6 +111,9 @@ QWidget* makeLockupWidget() {
   palette.setColor(QPalette::Window, Qt::black);
   widget->setPalette(palette);
   widget->setAutoFillBackground(true);
+  // Cover the screen before showing, so the frame's size is right the
+  // moment the hooks get it and not only once the window system agrees.
+  if (QScreen* screen = QGuiApplication::primaryScreen()) widget->setGeometry(screen->geometry());
   return widget;
 }
 

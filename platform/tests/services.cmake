@@ -34,3 +34,8 @@ target_compile_definitions(hooks_test PRIVATE PROBE_MODULE_DIR="${SVC_PROBE_DIR}
 add_dependencies(hooks_test hookprobe hook_peer)
 gtest_discover_tests(hooks_test DISCOVERY_MODE PRE_TEST
   PROPERTIES ENVIRONMENT "LD_LIBRARY_PATH=${SVC_PROBE_DIR}")
+
+add_executable(lockup_test ${CMAKE_CURRENT_LIST_DIR}/lockup_test.cpp)
+target_link_libraries(lockup_test PRIVATE platform testsupport GTest::gtest_main)
+gtest_discover_tests(lockup_test DISCOVERY_MODE PRE_TEST
+  PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

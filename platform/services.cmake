@@ -11,3 +11,12 @@ target_sources(platform PRIVATE
 # Module loading and threads come from the C library.
 find_package(Threads REQUIRED)
 target_link_libraries(platform PUBLIC ${CMAKE_DL_LIBS} Threads::Threads rt)
+
+# Programs that load hook modules (TUVIX, and through the cross-process input
+# chain every program on the layer) link platform_host instead of platform:
+# the whole layer is linked in and its entry points exported, so a module
+# loaded at run time binds to this program's one copy of the layer (its one
+# hook chain, module table and queues) instead of carrying its own.
+add_library(platform_host INTERFACE)
+target_link_libraries(platform_host INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,platform>")
+target_link_options(platform_host INTERFACE -Wl,--export-dynamic)

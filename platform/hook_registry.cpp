@@ -63,7 +63,6 @@ struct Registry {
   Area* area = nullptr;
   std::mutex lock;  // the process's own threads, which share one lock owner
   std::set<int> ownSlots;
-  std::atomic<std::uint32_t> ownCount{0};
   std::shared_ptr<const ForeignHooks> foreign;
   std::uint32_t foreignGeneration = 0;
   long long lastCheckNs = 0;
@@ -86,7 +85,11 @@ Registry* openRegistry() {
 }
 
 Registry* registry() {
-  static Registry* instance = openRegistry();
+  static Registry* instance = [] {
+    Registry* opened = openRegistry();
+    if (opened != nullptr) detail::usedSlots.store(&opened->area->usedSlots, std::memory_order_release);
+    return opened;
+  }();
   return instance;
 }
 
@@ -149,6 +152,12 @@ void reap(Registry& r, const std::vector<int>& dead) {
 
 }  // namespace
 
+namespace detail {
+std::atomic<const std::atomic<std::uint32_t>*> usedSlots{nullptr};
+std::atomic<std::uint32_t> ownCount{0};
+bool mapRegistry() { return registry() != nullptr; }
+}  // namespace detail
+
 ForeignHook::~ForeignHook() {
   if (library != nullptr) dlclose(library);
 }
@@ -177,7 +186,7 @@ int publish(const std::string& modulePath, const std::string& entry) {
   usershm::unlockByte(r->fd, kTableLock);
   if (chosen >= 0) {
     r->ownSlots.insert(chosen);
-    r->ownCount.fetch_add(1);
+    detail::ownCount.fetch_add(1);
   }
   return chosen;
 }
@@ -196,12 +205,7 @@ void withdraw(int slot) {
   r->area->generation.fetch_add(1);
   usershm::unlockByte(r->fd, slotLock(slot));
   usershm::unlockByte(r->fd, kTableLock);
-  r->ownCount.fetch_sub(1);
-}
-
-bool othersMayHaveHooks() {
-  Registry* r = registry();
-  return r != nullptr && r->area->usedSlots.load(std::memory_order_relaxed) > r->ownCount.load(std::memory_order_relaxed);
+  detail::ownCount.fetch_sub(1);
 }
 
 std::shared_ptr<const ForeignHooks> foreignHooks() {

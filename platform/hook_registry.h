@@ -8,6 +8,8 @@
 // the first process to notice clears the entry.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,9 +37,26 @@ int publish(const std::string& modulePath, const std::string& entry);
 // Withdraws an entry that publish returned.
 void withdraw(int slot);
 
-// True when other processes may have published hooks: one relaxed load of a
-// counter in the registry once it is mapped.
-bool othersMayHaveHooks();
+namespace detail {
+// The registry's count of entries in use, once the registry is mapped, and
+// how many of them are this process's own.
+extern std::atomic<const std::atomic<std::uint32_t>*> usedSlots;
+extern std::atomic<std::uint32_t> ownCount;
+// Maps the registry on first use; false when it cannot be had.
+bool mapRegistry();
+}  // namespace detail
+
+// True when other processes may have published hooks: two relaxed loads
+// once the registry is mapped. Inline, since the message loop asks for
+// every message.
+inline bool othersMayHaveHooks() {
+  const std::atomic<std::uint32_t>* used = detail::usedSlots.load(std::memory_order_acquire);
+  if (used == nullptr) {
+    if (!detail::mapRegistry()) return false;
+    used = detail::usedSlots.load(std::memory_order_acquire);
+  }
+  return used->load(std::memory_order_relaxed) > detail::ownCount.load(std::memory_order_relaxed);
+}
 
 // The hooks of other processes, refreshed when the registry changed or when
 // the liveness of their publishers is due for a check.

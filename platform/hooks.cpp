@@ -30,8 +30,10 @@ struct Chain {
   std::mutex lock;
   std::vector<Hook> hooks;
   std::shared_ptr<const std::vector<PFNINPUTHOOK>> inputs = std::make_shared<std::vector<PFNINPUTHOOK>>();
-  std::atomic<unsigned> inputCount{0};
 };
+
+// Input hooks of this process, read without the lock by the message loop.
+std::atomic<unsigned> localInputCount{0};
 
 Chain& chain() {
   static Chain instance;
@@ -43,7 +45,7 @@ void rebuildInputSnapshot(Chain& c) {
   auto inputs = std::make_shared<std::vector<PFNINPUTHOOK>>();
   for (auto it = c.hooks.rbegin(); it != c.hooks.rend(); ++it)
     if (it->type == HK_INPUT) inputs->push_back(reinterpret_cast<PFNINPUTHOOK>(it->proc));
-  c.inputCount.store(static_cast<unsigned>(inputs->size()), std::memory_order_relaxed);
+  localInputCount.store(static_cast<unsigned>(inputs->size()), std::memory_order_relaxed);
   c.inputs = std::move(inputs);
 }
 
@@ -138,7 +140,7 @@ BOOL WinReleaseHook(HAB hab, HMQ hmq, LONG hookType, PFN proc, HMODULE module) {
 BOOL callInputHooks(HAB hab, QMSG* msg, ULONG removeFlags) {
   // The common case, no hook anywhere: one load of our own count and one of
   // the registry's.
-  if (chain().inputCount.load(std::memory_order_relaxed) == 0 && !hookregistry::othersMayHaveHooks()) return FALSE;
+  if (localInputCount.load(std::memory_order_relaxed) == 0 && !hookregistry::othersMayHaveHooks()) return FALSE;
   if (msg == nullptr) return FALSE;
   return runInputChain(hab, msg, removeFlags);
 }

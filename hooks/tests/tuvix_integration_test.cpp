@@ -2,9 +2,15 @@
 // the built library by its module name, installs the hooks, receives the
 // lockup notice in its queue, has keystrokes swallowed and let through, and
 // sees the second lockup undone with the password it handed over.
+#include <signal.h>
+#include <spawn.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +25,8 @@
 #include "platform/lockup.h"
 #include "platform/pmwin.h"
 #include "tests/support/run_as_nobody.h"
+
+extern char** environ;
 
 namespace {
 
@@ -161,6 +169,104 @@ TEST_F(TuvixWithLayer, WrongStoredPasswordLeavesTheDesktopLocked) {
   RECTL rect{};
   EXPECT_EQ(WinQueryWindowRect(frame, &rect), TRUE) << "still locked";
   tuvix.releaseLockupHook();
+}
+
+// ---- The screen saver in another process ----
+
+// tuvix_saver_peer with pipes to its standard input and output.
+class SaverPeer {
+ public:
+  explicit SaverPeer(const char* mode) {
+    int in[2], out[2];
+    if (pipe(in) != 0 || pipe(out) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, in[1]);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    std::string program = TUVIX_SAVER_PEER_PATH;
+    std::string modeArg = mode;
+    char* argv[] = {program.data(), modeArg.data(), nullptr};
+    if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(in[0]);
+    close(out[1]);
+    toPeer_ = in[1];
+    fromPeer_ = out[0];
+  }
+  ~SaverPeer() {
+    finish();
+    close(fromPeer_);
+  }
+  std::string line() {
+    std::string text;
+    char c;
+    while (read(fromPeer_, &c, 1) == 1 && c != '\n') text += c;
+    return text;
+  }
+  void finish() {
+    if (toPeer_ >= 0) close(toPeer_);
+    toPeer_ = -1;
+    if (pid_ > 0) waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+  void kill9() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int toPeer_ = -1;
+  int fromPeer_ = -1;
+};
+
+bool charSwallowed(HAB hab, HMQ hmq) {
+  WinPostQueueMsg(hmq, WM_CHAR, nullptr, nullptr);
+  return countOf(drain(hab, hmq), WM_CHAR) == 0;
+}
+
+// The end of a screen saver that dies is noticed at a later message; this
+// waits for that, giving up after five seconds.
+bool charPassesSoon(HAB hab, HMQ hmq) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (charSwallowed(hab, hmq) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  return !charSwallowed(hab, hmq);
+}
+
+// Rows: how the screen saver lets go of its hooks.
+TEST_F(TuvixWithLayer, HooksOfAScreenSaverInAnotherProcessSwallowHere) {
+  struct Case {
+    const char* name;
+    const char* mode;
+    bool kill;
+  } cases[] = {
+      {"screen saver releases its hooks", "release", false},
+      {"screen saver ends with its hooks set", "exit", false},
+      {"screen saver is killed", "exit", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(charSwallowed(hab, hmq)) << c.name << ": before the screen saver";
+    SaverPeer saver(c.mode);
+    ASSERT_EQ(saver.line(), "ready") << c.name;
+    EXPECT_TRUE(charSwallowed(hab, hmq)) << c.name << ": its input hook runs in this process";
+    // The flag is shared: releasing here lets characters through there too.
+    tuvix.releaseInputHook();
+    EXPECT_FALSE(charSwallowed(hab, hmq)) << c.name;
+    tuvix.initInputHook();
+    EXPECT_TRUE(charSwallowed(hab, hmq)) << c.name;
+    if (c.kill)
+      saver.kill9();
+    else
+      saver.finish();
+    EXPECT_TRUE(charPassesSoon(hab, hmq)) << c.name << ": the hook left with the screen saver";
+    tuvix.releaseInputHook();
+  }
 }
 
 }  // namespace

@@ -142,6 +142,24 @@ TEST(Profile, DamagedFileReadsAsMissingKeys) {
   }
 }
 
+// Writing to a damaged profile works, and what was written reads back.
+TEST(Profile, DamagedFileCanBeWrittenAgain) {
+  ScratchFolder folder;
+  std::string path = folder.file("saver.ini");
+  writeFile(path, std::string("\x00\xff\x13[PRAX\x00OLIN\n\xfe=\x01\x02", 16));
+  HINI hini = PrfOpenProfile(0, path.c_str());
+  ASSERT_NE(hini, NULLHANDLE);
+  EXPECT_EQ(PrfWriteProfileData(hini, "PRAXOLIN", "WindowPos", kWindowPos.data(), 16), TRUE);
+  PrfCloseProfile(hini);
+  hini = PrfOpenProfile(0, path.c_str());
+  ASSERT_NE(hini, NULLHANDLE);
+  std::array<unsigned char, 16> read{};
+  ULONG size = 16;
+  EXPECT_EQ(PrfQueryProfileData(hini, "PRAXOLIN", "WindowPos", read.data(), &size), TRUE);
+  EXPECT_EQ(read, kWindowPos);
+  PrfCloseProfile(hini);
+}
+
 TEST(Profile, UnknownHandleAndBadNamesAreRefused) {
   ScratchFolder folder;
   HINI hini = PrfOpenProfile(0, folder.file("p.ini").c_str());

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/wire_object.h"
+#include "tests/support/named_rows.h"
 
 // An embedded object that frees its lines when the test ends.
 struct OwnedObject {
@@ -28,15 +29,6 @@ bool isAllZero(const WireObject& object);
 bool operator==(const LineRecord& a, const LineRecord& b);
 bool operator==(const ObjectHeader& a, const ObjectHeader& b);
 std::ostream& operator<<(std::ostream& out, const LineRecord& r);
-
-// Rows of parameterised tables carry a name; GoogleTest prints a row by it
-// instead of dumping its bytes. Test files bring it into the namespace of
-// their rows with `using ::PrintTo;`.
-template <typename Row>
-  requires requires(const Row& row) { row.name; }
-void PrintTo(const Row& row, std::ostream* out) {
-  *out << row.name;
-}
 
 // Whole-file helpers.
 void writeBytes(const std::string& path, const std::string& bytes);

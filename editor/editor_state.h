@@ -1,0 +1,94 @@
+// The editor's one state record, the record behind every list item, and the
+// few program-wide values.
+//
+// The editor keeps three objects, each twice: a model copy embedded here, in
+// pane coordinates, and a display copy on the heap that every paint
+// overwrites from it through the view transform. The user's own coordinates
+// live in the list box texts and the point spin buttons.
+#pragma once
+
+#include <cstddef>
+
+#include "model/wire_object.h"
+#include "platform/pmwin.h"
+
+// Posted by the loader thread when it is done; first parameter 1 when the
+// reference axes were read, 0 when not.
+constexpr ULONG WM_LOADERDONE = WM_USER + 1;
+
+// File names are kept to this many characters; longer ones are refused,
+// never cut, since a cut name would later save to a different file.
+constexpr std::size_t kMaxFileName = 255;
+
+struct EditorState {
+  HWND dialogWindow;   // the main dialog
+  HWND menuWindow;     // its menu bar
+  HWND previewWindow;  // the preview pane
+  WireObject* axesDisplay;    // display copy of the reference axes
+  WireObject* objectDisplay;  // display copy of the edited object, line for line with objectModel
+  WireObject* lineDisplay;    // display copy of the line under edit
+  WireObject axesModel;    // reference axes fitted to the pane
+  WireObject objectModel;  // edited object in pane coordinates; header of the file read last
+  WireObject lineModel;    // the line under edit: always exactly one line
+  float depthOffset;       // depth shift of the preview: always 0.0
+  TID loaderThreadId;
+  LONG windowRect[4];  // saved window rectangle: left, bottom, right, top
+  LONG busy;           // nonzero while the loader thread runs
+  float angleX;        // rotation about X, Y and Z in radians
+  float angleY;
+  float angleZ;
+  LONG viewDistance;  // perspective distance: 3 x the larger pane side
+  char fileName[kMaxFileName + 1];  // the edited object's file; empty when none
+};
+
+// Attached to every list item: the item's line in both copies of the edited
+// object. It does not own the lines.
+struct ListItemLink {
+  WireLine* displayLine;
+  WireLine* modelLine;
+};
+
+// Program-wide values.
+extern HAB anchorBlock;
+extern HMQ mainQueue;
+extern EditorState* editorState;
+extern PFNWP previousPreviewProc;
+// Item texts are read into this buffer (at most 255 characters).
+extern char textBuffer[256];
+
+// Copies `name` into fileName when it fits; returns false, leaving fileName
+// as it was, when it is longer than kMaxFileName.
+bool setFileName(EditorState* state, const char* name);
+
+// The window procedures.
+MRESULT mainDialogProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT previewWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT aboutDialogProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+
+// Start-up and shutdown: the program entry's whole work, with its exit code.
+int runEditor(int argc, char** argv);
+
+// The loader thread and its steps.
+void loaderThread(std::uintptr_t state);
+void readWindowPos(HWND dialog, EditorState* state);
+int loadReferenceAxes(EditorState* state);
+
+// The preview pane.
+void drawAxes(const WireObject* axes, HPS hps);
+
+// Line editing.
+void formatLineText(const LineRecord* line, char* text);
+void parseLineText(const char* text, LONG values[6]);
+int fillLineList(EditorState* state);
+void setupSpinButtons(HWND dialog, EditorState* state);
+void addLine(EditorState* state);
+void editLine(EditorState* state);
+void deleteLine(HWND dialog, EditorState* state);
+void handleControl(HWND dialog, USHORT id, USHORT code, EditorState* state);
+
+// Menu commands.
+void newObject(EditorState* state);
+int saveObjectAs(HWND dialog, FILEDLG* fileDialog, EditorState* state);
+WireObject* buildObjectFromList(HWND dialog, USHORT listId);
+void saveWindowPos(HWND dialog, EditorState* state);
+void handleCommand(HWND dialog, USHORT command, EditorState* state);

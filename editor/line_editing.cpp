@@ -1,0 +1,204 @@
+// Building the object line by line: the list texts, the spin buttons, and
+// Add, Edit and Delete.
+//
+// The list box has one item per line of objectModel, in the same order, and
+// objectDisplay has the same lines; each item's ListItemLink points at the
+// item's line in both. Lines go in at the top of all three and come out one
+// item with its two lines at a time.
+#include <cstdio>
+#include <cstring>
+
+#include "editor/editids.h"
+#include "editor/editor_state.h"
+
+namespace {
+
+constexpr USHORT kPointSpins[6] = {IDC_START_X, IDC_START_Y, IDC_START_Z, IDC_END_X, IDC_END_Y, IDC_END_Z};
+constexpr std::size_t kLineTextLength = 49;
+
+LONG* coordinates(LineRecord* line, int index) {
+  LONG* fields[6] = {&line->x1, &line->y1, &line->z1, &line->x2, &line->y2, &line->z2};
+  return fields[index];
+}
+
+LONG querySpin(HWND dialog, USHORT id) {
+  LONG value = 0;
+  WinSendDlgItemMsg(dialog, id, SPBM_QUERYVALUE, MPFROMP(&value), MPFROM2SHORT(0, SPBQ_ALWAYSUPDATE));
+  return value;
+}
+
+void setSpin(HWND dialog, USHORT id, LONG value) {
+  WinSendDlgItemMsg(dialog, id, SPBM_SETCURRENTVALUE, MPFROMLONG(value), nullptr);
+}
+
+// User coordinates become pane coordinates with the factor that scaleToPane
+// applies to a loaded object: min(width, height) / 2000 in single precision,
+// the product formed in double and truncated.
+float paneScale(const EditorState* state) {
+  RECTL pane{};
+  WinQueryWindowRect(state->previewWindow, &pane);
+  return static_cast<float>((pane.xRight < pane.yTop ? pane.xRight : pane.yTop) / 2000.0);
+}
+
+LONG toPane(LONG value, float scale) { return static_cast<LONG>(value * static_cast<double>(scale)); }
+
+void invalidatePreview(const EditorState* state) { WinInvalidateRect(state->previewWindow, nullptr, FALSE); }
+
+LONG selectedItem(HWND dialog) {
+  return LONGFROMMR(WinSendDlgItemMsg(dialog, IDC_LINELIST, LM_QUERYSELECTION, MPFROMLONG(LIT_FIRST), nullptr));
+}
+
+void attachLink(HWND dialog, LONG index, WireLine* displayLine, WireLine* modelLine) {
+  auto* link = new ListItemLink{displayLine, modelLine};
+  WinSendDlgItemMsg(dialog, IDC_LINELIST, LM_SETITEMHANDLE, MPFROMLONG(index), MPFROMP(link));
+}
+
+// One number of a line text: white space, an optional sign, digits up to
+// the first non-digit. Texts come from formatLineText, but an absurdly long
+// run of digits still saturates instead of overflowing.
+LONG parseNumber(const char* text) {
+  while (*text == ' ' || (*text >= '\t' && *text <= '\r')) ++text;
+  const bool negative = *text == '-';
+  if (*text == '+' || *text == '-') ++text;
+  long long value = 0;
+  for (; *text >= '0' && *text <= '9'; ++text)
+    if (value < 10000000000LL) value = value * 10 + (*text - '0');
+  if (negative) value = -value;
+  if (value > INT32_MAX) return INT32_MAX;
+  if (value < INT32_MIN) return INT32_MIN;
+  return static_cast<LONG>(value);
+}
+
+}  // namespace
+
+void formatLineText(const LineRecord* line, char* text) {
+  std::snprintf(text, sizeof textBuffer, "( %+4.4d, %+4.4d, %+4.4d ) - ( %+4.4d, %+4.4d, %+4.4d )", line->x1, line->y1,
+                line->z1, line->x2, line->y2, line->z2);
+}
+
+void parseLineText(const char* text, LONG values[6]) {
+  // The first character of each number in the 49-character text.
+  constexpr int kPositions[6] = {2, 9, 16, 28, 35, 42};
+  for (int i = 0; i < 6; ++i) values[i] = parseNumber(text + kPositions[i]);
+}
+
+int fillLineList(EditorState* state) {
+  const HWND dialog = state->dialogWindow;
+  WireLine* display = state->objectDisplay ? state->objectDisplay->head : nullptr;
+  WireLine* model = state->objectModel.head;
+  for (LONG index = 0; display && model; display = display->next, model = model->next, ++index) {
+    formatLineText(&model->line, textBuffer);
+    WinSendDlgItemMsg(dialog, IDC_LINELIST, LM_INSERTITEM, MPFROMLONG(index), MPFROMP(textBuffer));
+    attachLink(dialog, index, display, model);
+  }
+  return 1;
+}
+
+void setupSpinButtons(HWND dialog, EditorState*) {
+  // Each group of three: limits and value one button after another, then
+  // the text limits.
+  struct Group {
+    USHORT ids[3];
+    LONG upper;
+    LONG lower;
+    SHORT textLimit;
+  };
+  const Group groups[] = {{{IDC_ROTATE_X, IDC_ROTATE_Y, IDC_ROTATE_Z}, 359, 0, 3},
+                          {{IDC_START_X, IDC_START_Y, IDC_START_Z}, 1000, -999, 4},
+                          {{IDC_END_X, IDC_END_Y, IDC_END_Z}, 1000, -999, 4}};
+  for (const Group& group : groups) {
+    for (USHORT id : group.ids) {
+      WinSendDlgItemMsg(dialog, id, SPBM_SETLIMITS, MPFROMLONG(group.upper), MPFROMLONG(group.lower));
+      setSpin(dialog, id, 0);
+    }
+    for (USHORT id : group.ids) WinSendDlgItemMsg(dialog, id, SPBM_SETTEXTLIMIT, MPFROMSHORT(group.textLimit), nullptr);
+  }
+}
+
+void handleControl(HWND dialog, USHORT id, USHORT code, EditorState* state) {
+  if (id == IDC_LINELIST) {
+    if (code == LN_SELECT) invalidatePreview(state);
+    return;
+  }
+  if (code != SPBN_ENDSPIN && code != SPBN_KILLFOCUS) return;
+  if (id >= IDC_ROTATE_X && id <= IDC_ROTATE_Z) {
+    // Whole degrees times 0.01745, the product in double, kept as float.
+    const float angle = static_cast<float>(querySpin(dialog, id) * 0.01745);
+    float* angles[3] = {&state->angleX, &state->angleY, &state->angleZ};
+    *angles[id - IDC_ROTATE_X] = angle;
+    invalidatePreview(state);
+  } else if (id >= IDC_START_X && id <= IDC_END_Z) {
+    *coordinates(&state->lineModel.head->line, id - IDC_START_X) = toPane(querySpin(dialog, id), paneScale(state));
+    invalidatePreview(state);
+  }
+}
+
+void addLine(EditorState* state) {
+  const HWND dialog = state->dialogWindow;
+  // A value typed into a spin button takes effect when the button loses the
+  // focus. Add may come without that (a mnemonic or a menu shortcut), so the
+  // six values are taken now, as their notifications would have: the line
+  // drawn and stored is then always the line listed.
+  const float scale = paneScale(state);
+  LineRecord& edited = state->lineModel.head->line;
+  for (int i = 0; i < 6; ++i) *coordinates(&edited, i) = toPane(querySpin(dialog, kPointSpins[i]), scale);
+
+  prependLine(&state->objectModel, &edited);
+  LineRecord& listed = state->lineDisplay->head->line;
+  for (int i = 0; i < 6; ++i) *coordinates(&listed, i) = querySpin(dialog, kPointSpins[i]);
+  if (!state->objectDisplay) {
+    state->objectDisplay = new WireObject;
+    clearObject(state->objectDisplay);
+  }
+  prependLine(state->objectDisplay, &listed);
+  formatLineText(&listed, textBuffer);
+  WinSendDlgItemMsg(dialog, IDC_LINELIST, LM_INSERTITEM, MPFROMLONG(0), MPFROMP(textBuffer));
+  attachLink(dialog, 0, state->objectDisplay->head, state->objectModel.head);
+
+  // The next line runs from the origin to the start point of this one.
+  for (int i = 0; i < 3; ++i) setSpin(dialog, kPointSpins[i], 0);
+  setSpin(dialog, IDC_END_X, listed.x1);
+  setSpin(dialog, IDC_END_Y, listed.y1);
+  setSpin(dialog, IDC_END_Z, listed.z1);
+  edited.x2 = edited.x1;
+  edited.y2 = edited.y1;
+  edited.z2 = edited.z1;
+  edited.x1 = edited.y1 = edited.z1 = 0;
+
+  WinSetFocus(HWND_DESKTOP, WinWindowFromID(dialog, IDC_START_X));
+  // Selecting the new item repaints the preview through LN_SELECT.
+  WinSendDlgItemMsg(dialog, IDC_LINELIST, LM_SELECTITEM, MPFROMLONG(0), MPFROMLONG(TRUE));
+}
+
+void editLine(EditorState* state) {
+  const HWND dialog = state->dialogWindow;
+  const LONG index = selectedItem(dialog);
+  if (index < 0) return;
+  WinSendDlgItemMsg(dialog, IDC_LINELIST, LM_QUERYITEMTEXT, MPFROM2SHORT(static_cast<SHORT>(index), sizeof textBuffer),
+                    MPFROMP(textBuffer));
+  if (std::strlen(textBuffer) != kLineTextLength) return;
+  LONG values[6];
+  parseLineText(textBuffer, values);
+  LineRecord& edited = state->lineModel.head->line;
+  const float scale = paneScale(state);
+  for (int i = 0; i < 6; ++i) {
+    setSpin(dialog, kPointSpins[i], values[i]);
+    *coordinates(&edited, i) = toPane(values[i], scale);
+  }
+  deleteLine(dialog, state);
+  WinSetFocus(HWND_DESKTOP, WinWindowFromID(dialog, IDC_START_X));
+}
+
+void deleteLine(HWND dialog, EditorState* state) {
+  const LONG index = selectedItem(dialog);
+  if (index < 0) return;
+  auto* link = static_cast<ListItemLink*>(
+      PVOIDFROMMR(WinSendDlgItemMsg(dialog, IDC_LINELIST, LM_QUERYITEMHANDLE, MPFROMLONG(index), nullptr)));
+  if (link) {
+    removeLine(&state->objectModel, link->modelLine);
+    removeLine(state->objectDisplay, link->displayLine);
+    delete link;
+  }
+  WinSendDlgItemMsg(dialog, IDC_LINELIST, LM_DELETEITEM, MPFROMLONG(index), nullptr);
+  invalidatePreview(state);
+}

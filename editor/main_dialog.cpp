@@ -1,0 +1,123 @@
+// The main dialog's procedure: start-up's two messages here, commands and
+// control notifications in their own files.
+#include <atomic>
+
+#include "editor/editids.h"
+#include "editor/editor_state.h"
+#include "model/object_file.h"
+#include "model/view_transform.h"
+#include "platform/dos.h"
+
+namespace {
+
+// The loader's stack request; the layer raises it to what its calls need.
+constexpr ULONG kLoaderStack = 8192;
+
+MRESULT initDialog(HWND dialog, EditorState* state) {
+  // The loader reads both handles, so they are in place before it starts.
+  state->dialogWindow = dialog;
+  state->previewWindow = WinWindowFromID(dialog, IDC_PREVIEW);
+  std::atomic_ref<LONG>(state->busy).store(1, std::memory_order_release);
+  WinSendMsg(dialog, WM_UPDATEFRAME, MPFROMLONG(FCF_MENU), nullptr);
+  DosCreateThread(&state->loaderThreadId, loaderThread, reinterpret_cast<std::uintptr_t>(state), CREATE_READY,
+                  kLoaderStack);
+  return nullptr;
+}
+
+// The command-line object, read once the pane's size is known. A file that
+// cannot be read leaves the editor empty and silent, keeping the name so
+// that a later Save writes there.
+void loadCommandLineObject(EditorState* state) {
+  if (state->fileName[0] &&
+      readObjectFile(state->fileName, &state->objectModel, true, true) == OBJ_OK) {
+    // The list shows the file's own coordinates, so the copy and the list
+    // come before the model is scaled to the pane.
+    copyObject(&state->objectModel, &state->objectDisplay);
+    fillLineList(state);
+    RECTL pane;
+    if (WinQueryWindowRect(state->previewWindow, &pane)) scaleToPane(&state->objectModel, &pane);
+  } else {
+    freeLines(&state->objectModel);
+  }
+}
+
+// The saved rectangle when it lies on the desktop and holds the dialog;
+// otherwise the dialog centred, one pixel larger than it is.
+void placeWindow(HWND dialog, EditorState* state) {
+  RECTL desktop{};
+  WinQueryWindowRect(HWND_DESKTOP, &desktop);
+  SWP current{};
+  WinQueryWindowPos(dialog, &current);
+  const LONG left = state->windowRect[0], bottom = state->windowRect[1];
+  const LONG right = state->windowRect[2], top = state->windowRect[3];
+  const bool usable = right != 0 && top != 0 && left >= 0 && bottom >= 0 && right <= desktop.xRight &&
+                      top <= desktop.yTop && current.cx <= right - left && current.cy <= top - bottom;
+  LONG x, y, cx, cy;
+  if (usable) {
+    x = left;
+    y = bottom;
+    cx = right - left;
+    cy = top - bottom;
+  } else {
+    x = (desktop.xRight - current.cx) / 2;
+    y = (desktop.yTop - current.cy) / 2;
+    cx = current.cx + 1;
+    cy = current.cy + 1;
+  }
+  WinSetWindowUShort(dialog, QWS_XRESTORE, static_cast<USHORT>(x));
+  WinSetWindowUShort(dialog, QWS_YRESTORE, static_cast<USHORT>(y));
+  WinSetWindowPos(dialog, NULLHANDLE, x, y, cx, cy, SWP_SIZE | SWP_MOVE | SWP_SHOW);
+}
+
+void loaderDone(HWND dialog, bool axesLoaded, EditorState* state) {
+  if (!axesLoaded) {
+    WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "Error loading file: PRAXOLIN.DAT", "Quolvane Object Editor", 0,
+                  MB_OK | MB_ERROR);
+    WinDismissDlg(dialog, 2);
+    WinPostMsg(dialog, WM_QUIT, nullptr, nullptr);
+    return;
+  }
+  loadCommandLineObject(state);
+  WinInvalidateRect(state->previewWindow, nullptr, FALSE);
+  placeWindow(dialog, state);
+  RECTL pane;
+  if (WinQueryWindowRect(state->previewWindow, &pane)) WinInvalidateRect(state->previewWindow, &pane, FALSE);
+  WinShowWindow(dialog, TRUE);
+}
+
+}  // namespace
+
+MRESULT mainDialogProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  EditorState* state = editorState;
+  switch (msg) {
+    case WM_INITDLG:
+      return initDialog(hwnd, state);
+    case WM_LOADERDONE:
+      loaderDone(hwnd, LONGFROMMP(mp1) != 0, state);
+      return WinDefDlgProc(hwnd, msg, mp1, mp2);
+    case WM_COMMAND: {
+      const USHORT command = static_cast<USHORT>(SHORT1FROMMP(mp1));
+      if (command == IDM_EXIT) {
+        WinDismissDlg(hwnd, 1);
+        WinPostMsg(hwnd, WM_QUIT, nullptr, nullptr);
+        return WinDefDlgProc(hwnd, msg, mp1, mp2);
+      }
+      // Every other command, DID_OK and DID_CANCEL included, ends here, so
+      // Enter and Escape never close the dialog.
+      handleCommand(hwnd, command, state);
+      return nullptr;
+    }
+    case WM_CONTROL:
+      handleControl(hwnd, static_cast<USHORT>(SHORT1FROMMP(mp1)), static_cast<USHORT>(SHORT2FROMMP(mp1)), state);
+      return WinDefDlgProc(hwnd, msg, mp1, mp2);
+    case WM_CLOSE:
+      WinDismissDlg(hwnd, 1);
+      WinPostMsg(hwnd, WM_QUIT, nullptr, nullptr);
+      return nullptr;
+    case WM_DESTROY:
+      newObject(state);
+      return WinDefDlgProc(hwnd, msg, mp1, mp2);
+    default:
+      return WinDefDlgProc(hwnd, msg, mp1, mp2);
+  }
+}

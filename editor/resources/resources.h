@@ -1,0 +1,5 @@
+// The editor's resources: the main dialog, the About dialog, the menu bar and
+// the program icon, registered as the program's own templates.
+#pragma once
+
+void registerEditorResources();

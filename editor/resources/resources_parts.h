@@ -1,0 +1,10 @@
+// Each resource in a file of its own; registerEditorResources puts them
+// together.
+#pragma once
+
+#include "platform/resources.h"
+
+DialogTemplate mainDialogTemplate();
+DialogTemplate aboutDialogTemplate();
+MenuTemplate mainMenuTemplate();
+IconTemplate programIconTemplate();

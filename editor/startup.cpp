@@ -1,0 +1,87 @@
+// Program start-up and shutdown, and the program-wide values.
+#include <cstdlib>
+#include <cstring>
+
+#include "editor/editids.h"
+#include "editor/editor_state.h"
+#include "editor/resources/resources.h"
+#include "platform/dos.h"
+
+HAB anchorBlock;
+HMQ mainQueue;
+EditorState* editorState;
+PFNWP previousPreviewProc;
+char textBuffer[256];
+
+bool setFileName(EditorState* state, const char* name) {
+  const std::size_t length = std::strlen(name);
+  if (length > kMaxFileName) return false;
+  std::memcpy(state->fileName, name, length + 1);
+  return true;
+}
+
+namespace {
+
+void shutDown(HWND dialog, HPOINTER icon) {
+  WinDestroyPointer(icon);
+  // The dialog's WM_DESTROY empties the edited object, the list and its links.
+  WinDestroyWindow(dialog);
+  WinDestroyMsgQueue(mainQueue);
+  WinTerminate(anchorBlock);
+  freeObject(&editorState->axesDisplay);
+  freeObject(&editorState->objectDisplay);
+  freeObject(&editorState->lineDisplay);
+  freeLines(&editorState->axesModel);
+  freeLines(&editorState->objectModel);
+  freeLines(&editorState->lineModel);
+  delete editorState;
+  editorState = nullptr;
+}
+
+}  // namespace
+
+int runEditor(int argc, char** argv) {
+  DATETIME now{};
+  DosGetDateTime(&now);
+  std::srand(now.hundredths);
+
+  anchorBlock = WinInitialize(0);
+  mainQueue = WinCreateMsgQueue(anchorBlock, 0);
+
+  editorState = new EditorState();
+  const LineRecord origin{};
+  prependLine(&editorState->lineModel, &origin);
+  copyObject(&editorState->lineModel, &editorState->lineDisplay);
+
+  // A name too long to keep is refused outright: the editor starts empty,
+  // as it would with a file that cannot be read.
+  if (argc > 1) setFileName(editorState, argv[1]);
+
+  registerEditorResources();
+  const HWND dialog = WinLoadDlg(HWND_DESKTOP, NULLHANDLE, mainDialogProc, NULLHANDLE, IDD_MAIN, nullptr);
+  editorState->dialogWindow = dialog;
+
+  const HWND preview = WinWindowFromID(dialog, IDC_PREVIEW);
+  previousPreviewProc = WinSubclassWindow(preview, previewWindowProc);
+  editorState->previewWindow = preview;
+
+  const HPOINTER icon = WinLoadPointer(HWND_DESKTOP, NULLHANDLE, IDP_ICON);
+  editorState->menuWindow = WinLoadMenu(dialog, NULLHANDLE, IDM_MENU);
+
+  SWCNTRL entry{};
+  entry.hwnd = dialog;
+  entry.hwndIcon = icon;
+  entry.uchVisibility = SWL_VISIBLE;
+  entry.fbJump = SWL_JUMPABLE;
+  std::strcpy(entry.szSwtitle, "Wireframe Object Editor");
+  WinAddSwitchEntry(&entry);
+  WinSendMsg(dialog, WM_SETICON, MPFROMLONG(static_cast<LONG>(icon)), nullptr);
+
+  if (dialog) {
+    QMSG message;
+    while (WinGetMsg(anchorBlock, &message, NULLHANDLE, 0, 0)) WinDispatchMsg(anchorBlock, &message);
+  }
+
+  shutDown(dialog, icon);
+  return 0;
+}

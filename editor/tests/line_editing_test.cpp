@@ -1,0 +1,244 @@
+// Building an object line by line with the spin buttons and Add, Edit and
+// Delete, as a person does it with keyboard and mouse.
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <string>
+#include <vector>
+
+#include "editor/editids.h"
+#include "editor/tests/editor_session.h"
+#include "tests/support/named_rows.h"
+
+namespace {
+
+using ::PrintTo;
+
+constexpr USHORT kPointSpins[6] = {IDC_START_X, IDC_START_Y, IDC_START_Z, IDC_END_X, IDC_END_Y, IDC_END_Z};
+
+LineRecord lineModel(Driver& d) {
+  LineRecord line{};
+  d.gui([&] { line = editorState->lineModel.head->line; });
+  return line;
+}
+
+float paneScale(Driver& d) {
+  RECTL pane{};
+  d.gui([&] { WinQueryWindowRect(editorState->previewWindow, &pane); });
+  return static_cast<float>(std::min(pane.xRight, pane.yTop) / 2000.0);
+}
+
+LONG scaled(LONG value, float scale) { return static_cast<LONG>(value * static_cast<double>(scale)); }
+
+// Types six values and leaves each spin button, as a person tabbing through.
+void typeLine(Driver& d, const LONG (&values)[6]) {
+  for (int i = 0; i < 6; ++i) d.typeInto(kPointSpins[i], std::to_string(values[i]));
+  d.focus(IDC_ROTATE_X);
+}
+
+TEST(LineText, FormatAndParseAreInverse) {
+  struct Row {
+    const char* name;
+    LineRecord line;
+    const char* text;
+  };
+  const Row rows[] = {
+      {"Zero", {0, 0, 0, 0, 0, 0}, "( +0000, +0000, +0000 ) - ( +0000, +0000, +0000 )"},
+      {"Mixed", {0, 0, 0, 100, -50, 1000}, "( +0000, +0000, +0000 ) - ( +0100, -0050, +1000 )"},
+      {"Limits", {-999, 1000, -1, 1, -999, 1000}, "( -0999, +1000, -0001 ) - ( +0001, -0999, +1000 )"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    char text[256];
+    formatLineText(&row.line, text);
+    EXPECT_STREQ(text, row.text);
+    EXPECT_EQ(std::strlen(text), 49u);
+    LONG values[6];
+    parseLineText(text, values);
+    EXPECT_EQ((std::vector<LONG>(values, values + 6)),
+              (std::vector<LONG>{row.line.x1, row.line.y1, row.line.z1, row.line.x2, row.line.y2, row.line.z2}));
+  }
+}
+
+TEST(LineText, ParseReadsEachNumberFromItsPosition) {
+  LONG values[6];
+  parseLineText("(   12,   -7 ,  +0003 ) - ( 0100x, -   1,  +999 )", values);
+  EXPECT_EQ((std::vector<LONG>(values, values + 6)), (std::vector<LONG>{12, -7, 3, 100, 0, 999}));
+}
+
+TEST(Editing, TypedValuesMoveTheGreenLineWhenTheSpinButtonIsLeft) {
+  EditorSession session;
+  LineRecord beforeLeaving{}, afterLeaving{};
+  float scale = 0;
+  session.run({}, [&](Driver& d) {
+    if (!d.waitUntilShown()) return;
+    scale = paneScale(d);
+    d.typeInto(IDC_END_X, "1000");
+    beforeLeaving = lineModel(d);
+    d.focus(IDC_END_Y);
+    afterLeaving = lineModel(d);
+    d.close();
+  });
+  EXPECT_EQ(beforeLeaving.x2, 0) << "typing alone changes nothing";
+  EXPECT_EQ(afterLeaving.x2, scaled(1000, scale));
+}
+
+TEST(Editing, RotationOf90IsStoredAs90Times0_01745) {
+  EditorSession session;
+  float angle = 0;
+  session.run({}, [&](Driver& d) {
+    if (!d.waitUntilShown()) return;
+    d.typeInto(IDC_ROTATE_Y, "90");
+    d.focus(IDC_ROTATE_Z);
+    d.gui([&] { angle = editorState->angleY; });
+    d.close();
+  });
+  EXPECT_EQ(angle, static_cast<float>(90 * 0.01745));
+  EXPECT_NE(angle, static_cast<float>(1.5707963));
+}
+
+TEST(Editing, AddInsertsTheTextAtTheTopSelectsItAndChainsTheNextLine) {
+  EditorSession session;
+  std::vector<std::string> texts;
+  std::vector<LONG> spinsAfter;
+  LONG selected = -5;
+  LineRecord nextLine{}, storedModel{};
+  float scale = 0;
+  session.run({}, [&](Driver& d) {
+    if (!d.waitUntilShown()) return;
+    scale = paneScale(d);
+    d.click(IDC_ADD);
+    typeLine(d, {10, -20, 30, 400, 500, -600});
+    d.click(IDC_ADD);
+    for (LONG i = 0; i < d.itemCount(); ++i) texts.push_back(d.itemText(i));
+    for (USHORT id : kPointSpins) spinsAfter.push_back(d.spinValue(id));
+    selected = d.selection();
+    nextLine = lineModel(d);
+    d.gui([&] { storedModel = editorState->objectModel.head->line; });
+    d.close();
+  });
+  EXPECT_EQ(texts, (std::vector<std::string>{"( +0010, -0020, +0030 ) - ( +0400, +0500, -0600 )",
+                                             "( +0000, +0000, +0000 ) - ( +0000, +0000, +0000 )"}));
+  EXPECT_EQ(selected, 0);
+  EXPECT_EQ(spinsAfter, (std::vector<LONG>{0, 0, 0, 10, -20, 30}));
+  EXPECT_EQ(storedModel.x2, scaled(400, scale));
+  EXPECT_EQ(storedModel.z2, scaled(-600, scale));
+  EXPECT_EQ(nextLine.x1, 0);
+  EXPECT_EQ(nextLine.x2, scaled(10, scale));
+  EXPECT_EQ(nextLine.y2, scaled(-20, scale));
+}
+
+TEST(Editing, AddWithoutLeavingTheSpinButtonStoresWhatIsListed) {
+  // Alt+A adds while the focus is still in the spin button that was typed
+  // into: the value must reach the drawn line as it reaches the list.
+  EditorSession session;
+  std::string text;
+  LineRecord stored{};
+  float scale = 0;
+  session.run({}, [&](Driver& d) {
+    if (!d.waitUntilShown()) return;
+    scale = paneScale(d);
+    d.typeInto(IDC_END_Z, "777");
+    d.command(IDC_ADD);
+    text = d.itemText(0);
+    d.gui([&] { stored = editorState->objectModel.head->line; });
+    d.close();
+  });
+  EXPECT_EQ(text, "( +0000, +0000, +0000 ) - ( +0000, +0000, +0777 )");
+  EXPECT_EQ(stored.z2, scaled(777, scale));
+}
+
+TEST(Editing, EditTakesTheSelectedLineIntoTheSpinButtonsAndOutOfTheList) {
+  EditorSession session;
+  std::vector<LONG> spins;
+  LONG itemsBefore = 0, itemsAfter = 0;
+  std::vector<std::string> remaining;
+  LineRecord green{};
+  float scale = 0;
+  int modelLines = -1, displayLines = -1;
+  session.run({std::string(SOURCE_DIR) + "/examples/pyramid.lnz"}, [&](Driver& d) {
+    if (!d.waitUntilShown()) return;
+    scale = paneScale(d);
+    itemsBefore = d.itemCount();
+    const std::string edited = d.itemText(2);
+    d.selectItem(2);
+    d.click(IDC_EDIT);
+    itemsAfter = d.itemCount();
+    for (LONG i = 0; i < itemsAfter; ++i) remaining.push_back(d.itemText(i));
+    for (USHORT id : kPointSpins) spins.push_back(d.spinValue(id));
+    green = lineModel(d);
+    d.gui([&] {
+      modelLines = displayLines = 0;
+      for (WireLine* l = editorState->objectModel.head; l; l = l->next) ++modelLines;
+      for (WireLine* l = editorState->objectDisplay->head; l; l = l->next) ++displayLines;
+    });
+    EXPECT_EQ(std::count(remaining.begin(), remaining.end(), edited), 0);
+    d.close();
+  });
+  EXPECT_EQ(itemsAfter, itemsBefore - 1);
+  EXPECT_EQ(modelLines, itemsAfter);
+  EXPECT_EQ(displayLines, itemsAfter);
+  // The pyramid's third line runs from (500, -400, 500) to (-500, -400, 500).
+  EXPECT_EQ(spins, (std::vector<LONG>{500, -400, 500, -500, -400, 500}));
+  EXPECT_EQ(green.x1, scaled(500, scale));
+  EXPECT_EQ(green.x2, scaled(-500, scale));
+}
+
+TEST(Editing, EditAndDeleteWithoutSelectionChangeNothing) {
+  EditorSession session;
+  LONG before = 0, afterEdit = 0, afterDelete = 0;
+  session.run({std::string(SOURCE_DIR) + "/examples/cube.lnz"}, [&](Driver& d) {
+    if (!d.waitUntilShown()) return;
+    before = d.itemCount();
+    d.click(IDC_EDIT);
+    afterEdit = d.itemCount();
+    d.click(IDC_DELETE);
+    afterDelete = d.itemCount();
+    d.close();
+  });
+  EXPECT_EQ(before, 12);
+  EXPECT_EQ(afterEdit, 12);
+  EXPECT_EQ(afterDelete, 12);
+}
+
+TEST(Editing, DeleteRemovesTheItemAndBothItsLines) {
+  EditorSession session;
+  std::vector<std::string> before, after;
+  int modelLines = -1;
+  QImage selected, deleted;
+  session.run({std::string(SOURCE_DIR) + "/examples/cube.lnz"}, [&](Driver& d) {
+    if (!d.waitUntilShown()) return;
+    for (LONG i = 0; i < d.itemCount(); ++i) before.push_back(d.itemText(i));
+    d.selectItem(0);
+    selected = d.paintPreview();
+    d.click(IDC_DELETE);
+    deleted = d.paintPreview();
+    for (LONG i = 0; i < d.itemCount(); ++i) after.push_back(d.itemText(i));
+    d.gui([&] {
+      modelLines = 0;
+      for (WireLine* l = editorState->objectModel.head; l; l = l->next) ++modelLines;
+    });
+    d.close();
+  });
+  before.erase(before.begin());
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(modelLines, 11);
+  EXPECT_GT(countPixels(selected, CLR_RED), 0);
+  EXPECT_EQ(countPixels(deleted, CLR_RED), 0);
+}
+
+TEST(Editing, AddOnAnEmptyEditorCreatesTheDisplayCopy) {
+  EditorSession session;
+  bool hadDisplay = true, hasDisplay = false;
+  session.run({}, [&](Driver& d) {
+    if (!d.waitUntilShown()) return;
+    d.gui([&] { hadDisplay = editorState->objectDisplay != nullptr; });
+    d.click(IDC_ADD);
+    d.gui([&] { hasDisplay = editorState->objectDisplay && editorState->objectDisplay->head; });
+    d.close();
+  });
+  EXPECT_FALSE(hadDisplay);
+  EXPECT_TRUE(hasDisplay);
+}
+
+}  // namespace

@@ -1,0 +1,252 @@
+// Start-up as a person meets it: the window, where it appears, what it shows,
+// and the start-up failures.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "editor/editids.h"
+#include "editor/tests/editor_session.h"
+#include "tests/support/named_rows.h"
+#include "model/object_file.h"
+#include "platform/profile.h"
+
+namespace {
+
+using ::PrintTo;
+
+constexpr USHORT kAllSpins[9] = {IDC_ROTATE_X, IDC_ROTATE_Y, IDC_ROTATE_Z, IDC_START_X, IDC_START_Y,
+                                 IDC_START_Z,  IDC_END_X,    IDC_END_Y,    IDC_END_Z};
+
+struct Placement {
+  SWP window{};
+  SWP dialogAsCreated{};
+  RECTL desktop{};
+};
+
+TEST(StartUp, WithoutArgumentShowsAnEmptyEditorCentredAndOnePixelLarger) {
+  EditorSession session;
+  Placement seen;
+  bool shown = false;
+  LONG items = -1;
+  std::vector<LONG> spins;
+  std::string fileName = "unset";
+  const int code = session.run({}, [&](Driver& d) {
+    shown = d.waitUntilShown();
+    if (!shown) return;
+    items = d.itemCount();
+    for (USHORT id : kAllSpins) spins.push_back(d.spinValue(id));
+    d.gui([&] {
+      WinQueryWindowPos(editorState->dialogWindow, &seen.window);
+      WinQueryWindowRect(HWND_DESKTOP, &seen.desktop);
+      fileName = editorState->fileName;
+    });
+    d.close();
+  });
+  EXPECT_EQ(code, 0);
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(items, 0);
+  EXPECT_EQ(spins, std::vector<LONG>(9, 0));
+  EXPECT_EQ(fileName, "");
+  // Centred as the dialog was created, then one pixel wider and taller.
+  const LONG cx = seen.window.cx - 1, cy = seen.window.cy - 1;
+  EXPECT_EQ(seen.window.x, (seen.desktop.xRight - cx) / 2);
+  EXPECT_EQ(seen.window.y, (seen.desktop.yTop - cy) / 2);
+  EXPECT_TRUE(session.desktop.messageBoxes.empty());
+}
+
+TEST(StartUp, FileArgumentIsListedInItsOwnCoordinatesAndScaledInTheModel) {
+  EditorSession session;
+  const std::string cube = std::string(SOURCE_DIR) + "/examples/cube.lnz";
+  std::vector<std::string> texts;
+  LineRecord firstModelLine{};
+  RECTL pane{};
+  std::string fileName;
+  session.run({cube}, [&](Driver& d) {
+    if (!d.waitUntilShown()) return;
+    for (LONG i = 0; i < d.itemCount(); ++i) texts.push_back(d.itemText(i));
+    d.gui([&] {
+      firstModelLine = editorState->objectModel.head->line;
+      WinQueryWindowRect(editorState->previewWindow, &pane);
+      fileName = editorState->fileName;
+    });
+    d.close();
+  });
+  ASSERT_EQ(texts.size(), 12u);
+  EXPECT_EQ(texts[0], "( -0500, -0500, -0500 ) - ( -0500, -0500, +0500 )");
+  EXPECT_EQ(fileName, cube);
+  const float scale = static_cast<float>(std::min(pane.xRight, pane.yTop) / 2000.0);
+  EXPECT_EQ(firstModelLine.x1, static_cast<LONG>(-500 * static_cast<double>(scale)));
+  EXPECT_EQ(firstModelLine.z2, static_cast<LONG>(500 * static_cast<double>(scale)));
+}
+
+// Start-up failures that end in one error box and no window at all.
+struct AxesFileCase {
+  const char* name;
+  std::string content;  // written as praxolin.dat; "-" for no file
+};
+
+class MissingReferenceAxes : public testing::TestWithParam<AxesFileCase> {};
+
+TEST_P(MissingReferenceAxes, ShowOneErrorBoxAndEndWithoutAWindow) {
+  EditorSession session;
+  session.axesFile.clear();
+  if (GetParam().content != "-") {
+    FILE* file = std::fopen(session.folder.file("praxolin.dat").c_str(), "wb");
+    std::fwrite(GetParam().content.data(), 1, GetParam().content.size(), file);
+    std::fclose(file);
+  }
+  bool everShown = false;
+  const int code = session.run({}, [&](Driver& d) { everShown = d.waitUntilShown(); });
+  EXPECT_EQ(code, 0);
+  EXPECT_FALSE(everShown);
+  ASSERT_EQ(session.desktop.messageBoxes.size(), 1u);
+  const auto& box = session.desktop.messageBoxes[0];
+  EXPECT_EQ(box.text, "Error loading file: PRAXOLIN.DAT");
+  EXPECT_EQ(box.title, "Quolvane Object Editor");
+  EXPECT_EQ(box.style, MB_OK | MB_ERROR);
+  EXPECT_EQ(box.owner, HWND_DESKTOP);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, MissingReferenceAxes,
+                         testing::Values(AxesFileCase{"NoFile", "-"}, AxesFileCase{"Empty", ""},
+                                         AxesFileCase{"ShortHeader", "01_0000_0000_0000_00"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StartUp, GarbageReferenceAxesStillStartTheEditor) {
+  // Garbage of a full header's length reads as settings and no lines: the
+  // file was read, so the editor starts, with nothing to draw for the axes.
+  EditorSession session;
+  session.axesFile.clear();
+  FILE* file = std::fopen(session.folder.file("praxolin.dat").c_str(), "wb");
+  std::fputs("garbage garbage garbage garbage garbage", file);
+  std::fclose(file);
+  bool shown = false;
+  session.run({}, [&](Driver& d) {
+    shown = d.waitUntilShown();
+    if (shown) d.close();
+  });
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(session.desktop.messageBoxes.empty());
+}
+
+// The saved rectangle: used when it lies on the desktop and holds the dialog,
+// otherwise the window is centred.
+struct RectangleCase {
+  const char* name;
+  // Offsets from the dialog's size and the desktop's: the rectangle is
+  // {left, bottom, right, top} with right = left + cx + growX (or the
+  // desktop's right edge when atDesktopEdge).
+  LONG left, bottom, growX, growY;
+  bool atDesktopEdge;
+  bool zeroRight;
+  bool usable;
+};
+
+class SavedRectangle : public testing::TestWithParam<RectangleCase> {};
+
+TEST_P(SavedRectangle, IsUsedOnlyWhenItFits) {
+  const RectangleCase& c = GetParam();
+  // The dialog's size as created, learnt from a first run.
+  EditorSession probe;
+  SWP created{};
+  RECTL desktop{};
+  probe.run({}, [&](Driver& d) {
+    if (!d.waitUntilShown()) return;
+    d.gui([&] {
+      WinQueryWindowPos(editorState->dialogWindow, &created);
+      WinQueryWindowRect(HWND_DESKTOP, &desktop);
+    });
+    d.close();
+  });
+  const LONG cx = created.cx - 1, cy = created.cy - 1;
+
+  EditorSession session;
+  LONG rect[4] = {c.left, c.bottom, c.left + cx + c.growX, c.bottom + cy + c.growY};
+  if (c.atDesktopEdge) rect[2] = desktop.xRight;
+  if (c.zeroRight) rect[2] = 0;
+  const HINI profile = PrfOpenProfile(NULLHANDLE, session.folder.file("saver.ini").c_str());
+  ASSERT_NE(profile, NULLHANDLE);
+  ASSERT_TRUE(PrfWriteProfileData(profile, "PRAXOLIN", "WindowPos", rect, sizeof rect));
+  PrfCloseProfile(profile);
+
+  SWP placed{};
+  session.run({}, [&](Driver& d) {
+    if (!d.waitUntilShown()) return;
+    d.gui([&] { WinQueryWindowPos(editorState->dialogWindow, &placed); });
+    d.close();
+  });
+  if (c.usable) {
+    EXPECT_EQ(placed.x, rect[0]);
+    EXPECT_EQ(placed.y, rect[1]);
+    EXPECT_EQ(placed.cx, rect[2] - rect[0]);
+    EXPECT_EQ(placed.cy, rect[3] - rect[1]);
+  } else {
+    EXPECT_EQ(placed.x, (desktop.xRight - cx) / 2);
+    EXPECT_EQ(placed.y, (desktop.yTop - cy) / 2);
+    EXPECT_EQ(placed.cx, cx + 1);
+    EXPECT_EQ(placed.cy, cy + 1);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rectangles, SavedRectangle,
+    testing::Values(RectangleCase{"FitsWithRoom", 10, 20, 30, 40, false, false, true},
+                    RectangleCase{"ExactlyTheDialog", 0, 0, 0, 0, false, false, true},
+                    RectangleCase{"RightEdgeOnTheDesktopEdge", 5, 5, 0, 0, true, false, true},
+                    RectangleCase{"RightZero", 10, 10, 0, 0, false, true, false},
+                    RectangleCase{"NegativeLeft", -8, 10, 0, 0, false, false, false},
+                    RectangleCase{"NegativeBottom", 10, -1, 0, 0, false, false, false},
+                    RectangleCase{"NarrowerThanTheDialog", 10, 10, -1, 0, false, false, false},
+                    RectangleCase{"BeyondTheDesktop", 5000, 10, 0, 0, false, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StartUp, DamagedProfileCentresTheWindow) {
+  EditorSession session;
+  FILE* file = std::fopen(session.folder.file("saver.ini").c_str(), "wb");
+  std::fputs("[PRAXOLIN]\nWindowPos=@ByteArray(\\x1\n\x01\x02garbage", file);
+  std::fclose(file);
+  SWP placed{};
+  RECTL desktop{};
+  bool shown = false;
+  session.run({}, [&](Driver& d) {
+    shown = d.waitUntilShown();
+    if (!shown) return;
+    d.gui([&] {
+      WinQueryWindowPos(editorState->dialogWindow, &placed);
+      WinQueryWindowRect(HWND_DESKTOP, &desktop);
+    });
+    d.close();
+  });
+  ASSERT_TRUE(shown);
+  EXPECT_GE(placed.x, 0);
+  EXPECT_LE(placed.x + placed.cx, desktop.xRight);
+}
+
+TEST(StartUp, UnreadableCommandLineFileStartsEmptyButKeepsTheName) {
+  EditorSession session;
+  std::string kept;
+  LONG items = -1;
+  session.run({"missing.lnz"}, [&](Driver& d) {
+    if (!d.waitUntilShown()) return;
+    items = d.itemCount();
+    d.gui([&] { kept = editorState->fileName; });
+    d.close();
+  });
+  EXPECT_EQ(items, 0);
+  EXPECT_EQ(kept, "missing.lnz");
+  EXPECT_TRUE(session.desktop.messageBoxes.empty());
+}
+
+TEST(StartUp, OverlongCommandLineNameIsRefusedNotCut) {
+  EditorSession session;
+  const std::string longName = std::string(300, 'n') + ".lnz";
+  std::string kept = "unset";
+  session.run({longName}, [&](Driver& d) {
+    if (!d.waitUntilShown()) return;
+    d.gui([&] { kept = editorState->fileName; });
+    d.close();
+  });
+  EXPECT_EQ(kept, "");
+}
+
+}  // namespace

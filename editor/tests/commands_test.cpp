@@ -1,0 +1,373 @@
+// The File and Window menus as a person uses them, with every message box
+// checked through the scripted desktop services.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QTest>
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "editor/editids.h"
+#include "editor/tests/editor_session.h"
+#include "model/object_file.h"
+#include "platform/profile.h"
+#include "platform/window_table.h"
+#include "tests/support/named_rows.h"
+
+namespace {
+
+using ::PrintTo;
+using Box = ScriptedDesktopServices::MessageBoxCall;
+
+constexpr const char* kTitle = "Quolvane Object Editor";
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
+const std::string kHeader = "05_0100_0200_0300_10_20_30_07_2_Y_\r\n";
+const std::string kTwoLines = kHeader +
+                              "-00100 +00000 +00000 +00100 +00000 +00000_\r\n"
+                              "+00000 -00100 +00000 +00000 +00100 +00000_\r\n";
+
+void expectBox(const Box& box, const std::string& text, ULONG style) {
+  EXPECT_EQ(box.text, text);
+  EXPECT_EQ(box.title, kTitle);
+  EXPECT_EQ(box.style, style);
+  EXPECT_NE(box.owner, HWND_DESKTOP) << "owned by the main dialog";
+}
+
+TEST(Save, AfterOpenWritesTheHeaderAsReadAndNewLinesFirst) {
+  EditorSession session;
+  const std::string path = session.folder.file("object.lnz");
+  // setting1 00 is read as 01 and setting8 25 as 17: those are written back.
+  writeFile(path, "00_0100_0200_0300_10_20_30_25_2_Y_\r\n" + kTwoLines.substr(36));
+  session.desktop.fileAnswers.push_back({path, DID_OK});
+  session.run({}, [&](Driver& d) {
+    if (!d.waitUntilShown()) return;
+    d.command(IDM_OPEN);
+    d.typeInto(IDC_START_X, "7");
+    d.focus(IDC_ROTATE_X);
+    d.click(IDC_ADD);
+    d.command(IDM_SAVE);
+    d.close();
+  });
+  EXPECT_EQ(readFile(path), "01_0100_0200_0300_10_20_30_17_2_Y_\r\n"
+                            "+00007 +00000 +00000 +00000 +00000 +00000_\r\n" +
+                                kTwoLines.substr(36));
+  ASSERT_EQ(session.desktop.messageBoxes.size(), 1u);
+  expectBox(session.desktop.messageBoxes[0], "File " + path + " saved.", MB_OK | MB_INFORMATION);
+  ASSERT_EQ(session.desktop.fileDialogs.size(), 1u);
+  EXPECT_EQ(session.desktop.fileDialogs[0].flags, FDS_OPEN_DIALOG | FDS_CENTER);
+  EXPECT_EQ(session.desktop.fileDialogs[0].initialName, "*.lnz");
+}
+
+TEST(Save, WithAnEmptyListDoesNothingButSaveAsWritesTheHeaderOnly) {
+  EditorSession session;
+  const std::string path = session.folder.file("empty.lnz");
+  session.desktop.fileAnswers.push_back({path, DID_OK});
+  session.run({}, [&](Driver& d) {
+    if (!d.waitUntilShown()) return;
+    d.command(IDM_SAVE);
+    d.command(IDM_SAVEAS);
+    d.close();
+  });
+  EXPECT_EQ(readFile(path), "00_0000_0000_0000_00_00_00_00_0_N_\r\n");
+  EXPECT_EQ(session.desktop.fileDialogs.size(), 1u) << "Save with an empty list asks nothing";
+  ASSERT_EQ(session.desktop.messageBoxes.size(), 1u);
+  expectBox(session.desktop.messageBoxes[0], "File " + path + " saved.", MB_OK | MB_INFORMATION);
+  EXPECT_EQ(session.desktop.fileDialogs[0].flags, FDS_SAVEAS_DIALOG | FDS_CENTER);
+}
+
+TEST(Save, AfterNewAsksForANameAndCancelNamesNoFile) {
+  EditorSession session;
+  session.desktop.fileAnswers.push_back({"", DID_CANCEL});
+  session.run({std::string(SOURCE_DIR) + "/examples/cube.lnz"}, [&](Driver& d) {
+    if (!d.waitUntilShown()) return;
+    d.command(IDM_NEW);
+    d.click(IDC_ADD);
+    d.command(IDM_SAVE);
+    d.close();
+  });
+  ASSERT_EQ(session.desktop.fileDialogs.size(), 1u);
+  EXPECT_EQ(session.desktop.fileDialogs[0].flags, FDS_SAVEAS_DIALOG | FDS_CENTER);
+  ASSERT_EQ(session.desktop.messageBoxes.size(), 1u);
+  expectBox(session.desktop.messageBoxes[0], "Error saving file: .", MB_OK | MB_ERROR);
+}
+
+TEST(Save, AfterAFailedCommandLineLoadWritesToThatNameWithoutAsking) {
+  EditorSession session;
+  const std::string path = session.folder.file("later.lnz");
+  session.run({path}, [&](Driver& d) {
+    if (!d.waitUntilShown()) return;
+    d.click(IDC_ADD);
+    d.command(IDM_SAVE);
+    d.close();
+  });
+  EXPECT_TRUE(session.desktop.fileDialogs.empty());
+  EXPECT_EQ(readFile(path), "00_0000_0000_0000_00_00_00_00_0_N_\r\n+00000 +00000 +00000 +00000 +00000 +00000_\r\n");
+}
+
+TEST(Save, FailureKeepsTheOldFileAndSaysSo) {
+  EditorSession session;
+  const std::string folder = session.folder.file("locked");
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  const std::string path = folder + "/kept.lnz";
+  writeFile(path, kTwoLines);
+  // Run as the unprivileged user, to whom the file and its folder are read-only.
+  const std::string failure = runAsNobody([&]() -> std::string {
+    session.run({path}, [&](Driver& d) {
+      if (!d.waitUntilShown()) return;
+      d.click(IDC_ADD);
+      d.command(IDM_SAVE);
+      d.close();
+    });
+    if (readFile(path) != kTwoLines) return "the old file was changed";
+    if (session.desktop.messageBoxes.size() != 1) return "expected one message box";
+    const Box& box = session.desktop.messageBoxes[0];
+    if (box.text != "Error saving file: " + path + "." || box.style != (MB_OK | MB_ERROR))
+      return "unexpected box: " + box.text;
+    return "";
+  });
+  EXPECT_EQ(failure, "");
+}
+
+TEST(Save, OverlongNameFromTheDialogIsRefusedNotCut) {
+  EditorSession session;
+  // 256 characters: one more than a file name may have, and still within
+  // what the file dialog hands back.
+  const std::string folder = session.folder.path() + "/";
+  const std::string longName = folder + std::string(256 - folder.size() - 4, 'x') + ".lnz";
+  ASSERT_EQ(longName.size(), 256u);
+  session.desktop.fileAnswers.push_back({longName, DID_OK});
+  session.run({}, [&](Driver& d) {
+    if (!d.waitUntilShown()) return;
+    d.command(IDM_SAVEAS);
+    d.close();
+  });
+  ASSERT_EQ(session.desktop.messageBoxes.size(), 1u);
+  expectBox(session.desktop.messageBoxes[0], "Error saving file: " + longName + ".", MB_OK | MB_ERROR);
+  EXPECT_NE(access(longName.c_str(), F_OK), 0);
+}
+
+// Open of files that cannot be read: one error box naming the file, and an
+// editor as empty as after New.
+struct BadFile {
+  const char* name;
+  std::string bytes;  // "" with isFolder: a folder of that name
+  bool isFolder;
+};
+
+class OpenFailure : public testing::TestWithParam<BadFile> {};
+
+TEST_P(OpenFailure, ShowsTheErrorAndLeavesTheEditorEmpty) {
+  EditorSession session;
+  const std::string path = session.folder.file("bad.lnz");
+  if (GetParam().isFolder)
+    mkdir(path.c_str(), 0755);
+  else if (GetParam().bytes != "-")
+    writeFile(path, GetParam().bytes);
+  session.desktop.fileAnswers.push_back({path, DID_OK});
+  LONG items = -1;
+  std::string fileName = "unset";
+  bool modelEmpty = false;
+  session.run({std::string(SOURCE_DIR) + "/examples/cube.lnz"}, [&](Driver& d) {
+    if (!d.waitUntilShown()) return;
+    d.command(IDM_OPEN);
+    items = d.itemCount();
+    d.gui([&] {
+      fileName = editorState->fileName;
+      modelEmpty = !editorState->objectModel.head && !editorState->objectDisplay;
+    });
+    d.close();
+  });
+  EXPECT_EQ(items, 0);
+  EXPECT_EQ(fileName, "");
+  EXPECT_TRUE(modelEmpty);
+  ASSERT_EQ(session.desktop.messageBoxes.size(), 1u);
+  expectBox(session.desktop.messageBoxes[0], "Error opening file: " + path, MB_OK | MB_ERROR);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, OpenFailure,
+                         testing::Values(BadFile{"Missing", "-", false}, BadFile{"Short", "05_0100", false},
+                                         BadFile{"Empty", "", false}, BadFile{"Folder", "", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Open, CancelOnlyRepaintsAndKeepsTheObject) {
+  EditorSession session;
+  session.desktop.fileAnswers.push_back({"", DID_CANCEL});
+  LONG items = 0;
+  session.run({std::string(SOURCE_DIR) + "/examples/cube.lnz"}, [&](Driver& d) {
+    if (!d.waitUntilShown()) return;
+    d.command(IDM_OPEN);
+    items = d.itemCount();
+    d.close();
+  });
+  EXPECT_EQ(items, 12);
+  EXPECT_TRUE(session.desktop.messageBoxes.empty());
+}
+
+TEST(New, EmptiesObjectListNameAndAnglesButKeepsTheLineUnderEdit) {
+  EditorSession session;
+  LONG items = -1, rotation = -1, startX = -1;
+  std::string fileName = "unset";
+  float angle = -1;
+  session.run({std::string(SOURCE_DIR) + "/examples/cube.lnz"}, [&](Driver& d) {
+    if (!d.waitUntilShown()) return;
+    d.typeInto(IDC_ROTATE_Z, "45");
+    d.typeInto(IDC_START_X, "12");
+    d.focus(IDC_ROTATE_X);
+    d.command(IDM_NEW);
+    items = d.itemCount();
+    rotation = d.spinValue(IDC_ROTATE_Z);
+    startX = d.spinValue(IDC_START_X);
+    d.gui([&] {
+      fileName = editorState->fileName;
+      angle = editorState->angleZ;
+    });
+    d.close();
+  });
+  EXPECT_EQ(items, 0);
+  EXPECT_EQ(rotation, 0);
+  EXPECT_EQ(angle, 0.0f);
+  EXPECT_EQ(fileName, "");
+  EXPECT_EQ(startX, 12);
+}
+
+// Keys that must not close the dialog or trigger anything.
+struct KeyCase {
+  const char* name;
+  int key;
+};
+
+class HarmlessKeys : public testing::TestWithParam<KeyCase> {};
+
+TEST_P(HarmlessKeys, LeaveTheEditorRunningAndUnchanged) {
+  EditorSession session;
+  bool stillShown = false;
+  LONG items = -1;
+  session.run({std::string(SOURCE_DIR) + "/examples/cube.lnz"}, [&](Driver& d) {
+    if (!d.waitUntilShown()) return;
+    d.key(IDC_LINELIST, GetParam().key);
+    d.key(IDC_START_X, GetParam().key);
+    items = d.itemCount();
+    stillShown = WinIsWindowVisible(d.dialog());
+    d.close();
+  });
+  EXPECT_TRUE(stillShown);
+  EXPECT_EQ(items, 12);
+  EXPECT_TRUE(session.desktop.messageBoxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, HarmlessKeys,
+                         testing::Values(KeyCase{"Escape", Qt::Key_Escape}, KeyCase{"Enter", Qt::Key_Return}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Exit, EndsWithoutAPromptWithLinesInTheList) {
+  for (USHORT how : {IDM_EXIT, USHORT(0)}) {
+    SCOPED_TRACE(how ? "Exit" : "Close");
+    EditorSession session;
+    const int code = session.run({std::string(SOURCE_DIR) + "/examples/star.lnz"}, [&](Driver& d) {
+      if (!d.waitUntilShown()) return;
+      d.click(IDC_ADD);
+      if (how)
+        d.command(how);
+      else
+        d.close();
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(session.desktop.messageBoxes.empty());
+    EXPECT_EQ(editorState, nullptr) << "everything is freed at shutdown";
+  }
+}
+
+TEST(SavePosition, OverhangShrinksTheSavedRectangle) {
+  EditorSession session;
+  LONG saved[4] = {};
+  ULONG size = sizeof saved;
+  SWP moved{};
+  session.run({}, [&](Driver& d) {
+    if (!d.waitUntilShown()) return;
+    d.gui([&] {
+      WinSetWindowPos(editorState->dialogWindow, NULLHANDLE, -8, 30, 600, 400, SWP_MOVE | SWP_SIZE);
+      WinQueryWindowPos(editorState->dialogWindow, &moved);
+    });
+    d.command(IDM_SAVEPOS);
+    d.close();
+  });
+  const HINI profile = PrfOpenProfile(NULLHANDLE, session.folder.file("saver.ini").c_str());
+  ASSERT_NE(profile, NULLHANDLE);
+  ASSERT_TRUE(PrfQueryProfileData(profile, "PRAXOLIN", "WindowPos", saved, &size));
+  PrfCloseProfile(profile);
+  ASSERT_EQ(moved.x, -8);
+  EXPECT_EQ(saved[0], 0);
+  EXPECT_EQ(saved[2], 584);
+  EXPECT_EQ(saved[1], moved.y);
+  EXPECT_EQ(saved[3], moved.y + moved.cy);
+  EXPECT_TRUE(session.desktop.messageBoxes.empty());
+}
+
+TEST(SavePosition, UnusableProfileShowsTheTwoLineBoxAndChangesNothing) {
+  EditorSession session;
+  ASSERT_EQ(mkdir(session.folder.file("saver.ini").c_str(), 0755), 0);
+  LONG rect[4] = {1, 1, 1, 1};
+  session.run({}, [&](Driver& d) {
+    if (!d.waitUntilShown()) return;
+    d.command(IDM_SAVEPOS);
+    d.gui([&] { std::copy(editorState->windowRect, editorState->windowRect + 4, rect); });
+    d.close();
+  });
+  EXPECT_EQ((std::vector<LONG>(rect, rect + 4)), (std::vector<LONG>{0, 0, 0, 0}));
+  ASSERT_EQ(session.desktop.messageBoxes.size(), 1u);
+  const Box& box = session.desktop.messageBoxes[0];
+  EXPECT_EQ(box.text, "Error opening file SAVER.INI.\nNo settings saved.");
+  EXPECT_EQ(box.title, "Quolvane Editor Error");
+  EXPECT_EQ(box.style, MB_OK | MB_ICONEXCLAMATION);
+}
+
+TEST(About, IsCentredOnTheDesktopAndClosesWithOk) {
+  EditorSession session;
+  SWP about{};
+  RECTL desktop{};
+  bool sawAbout = false, stillRunning = false;
+  session.run({}, [&](Driver& d) {
+    if (!d.waitUntilShown()) return;
+    // The About box is modal: it runs its own loop until OK is pressed.
+    WinPostMsg(d.dialog(), WM_COMMAND, MPFROMSHORT(IDM_ABOUT), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+    for (int i = 0; i < 200 && !sawAbout; ++i) {
+      d.gui([&] {
+        HWND hwnd = NULLHANDLE;
+        for (QWidget* top : QApplication::topLevelWidgets())
+          if (top->isVisible() && top->windowTitle() == "About Quolvane") hwnd = pmwin::windowFromWidget(top);
+        if (hwnd) {
+          sawAbout = true;
+          WinQueryWindowPos(hwnd, &about);
+          WinQueryWindowRect(HWND_DESKTOP, &desktop);
+          WinPostMsg(hwnd, WM_COMMAND, MPFROMSHORT(DID_OK), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+        }
+      });
+      if (!sawAbout) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    d.settle();
+    stillRunning = WinIsWindowVisible(d.dialog());
+    d.close();
+  });
+  ASSERT_TRUE(sawAbout);
+  EXPECT_EQ(about.x, (desktop.xRight - about.cx) / 2);
+  EXPECT_EQ(about.y, (desktop.yTop - about.cy) / 2);
+  EXPECT_TRUE(stillRunning);
+}
+
+}  // namespace

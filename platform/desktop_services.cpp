@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <cstring>
 
+#include "platform/frame_widget.h"
 #include "platform/window_table.h"
 
 using namespace pmwin;
@@ -39,7 +40,8 @@ DesktopServices* setDesktopServices(DesktopServices* newServices) {
 
 ULONG QtDesktopServices::messageBox(HWND owner, const std::string& text, const std::string& title, ULONG /*id*/,
                                     ULONG style) {
-  QMessageBox box(frameWidgetOf(owner));
+  QMessageBox box;
+  keepAbove(&box, frameWidgetOf(owner));
   box.setWindowTitle(QString::fromUtf8(title));
   box.setText(QString::fromUtf8(text));
   switch (style & MB_ICONMASK) {
@@ -84,7 +86,8 @@ ULONG QtDesktopServices::messageBox(HWND owner, const std::string& text, const s
 
 void QtDesktopServices::fileDialog(HWND owner, FILEDLG& dlg) {
   const bool saving = (dlg.fl & FDS_SAVEAS_DIALOG) != 0;
-  QFileDialog dialog(frameWidgetOf(owner));
+  QFileDialog dialog;
+  keepAbove(&dialog, frameWidgetOf(owner));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(saving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);

@@ -121,14 +121,16 @@ HWND WinLoadDlg(HWND parent, HWND owner, PFNWP dlgProc, HMODULE module, ULONG id
   if (!dialog) return NULLHANDLE;
   const DialogUnits units = dialogUnits();
 
-  auto* frame = new DialogFrame(frameWidgetOf(owner), dialog->frameFlags);
+  auto* frame = new DialogFrame(dialog->frameFlags);
+  keepAbove(frame, frameWidgetOf(owner));
   frame->setWindowTitle(QString::fromUtf8(dialog->title));
   frame->setFont(dialogFont());
   frame->setClientSize(QSize(units.toPixelsX(dialog->cx), units.toPixelsY(dialog->cy)));
   // The template's position is the frame's lower-left corner on the desktop.
   const QRect desktop = desktopRect();
-  frame->move(desktop.x() + units.toPixelsX(dialog->x),
-              desktop.y() + desktop.height() - units.toPixelsY(dialog->y) - frame->height());
+  frame->setGeometry(desktop.x() + units.toPixelsX(dialog->x),
+                     desktop.y() + desktop.height() - units.toPixelsY(dialog->y) - frame->height(), frame->width(),
+                     frame->height());
 
   auto record = std::make_shared<WindowRecord>();
   record->id = dialog->id;

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
+#include <QWindow>
 
 #include "platform/pmwin.h"
 #include "platform/window_table.h"
@@ -48,8 +49,15 @@ void ClientArea::placeAll() {
   }
 }
 
-DialogFrame::DialogFrame(QWidget* ownerWidget, ULONG frameFlags)
-    : QWidget(ownerWidget, Qt::Window), client_(new ClientArea(this)), sizable_((frameFlags & FCF_SIZEBORDER) != 0) {
+void keepAbove(QWidget* window, QWidget* ownerFrame) {
+  if (!window || !ownerFrame) return;
+  window->winId();
+  ownerFrame->winId();
+  window->windowHandle()->setTransientParent(ownerFrame->windowHandle());
+}
+
+DialogFrame::DialogFrame(ULONG frameFlags)
+    : QWidget(nullptr, Qt::Window), client_(new ClientArea(this)), sizable_((frameFlags & FCF_SIZEBORDER) != 0) {
   Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint;
   if (frameFlags & FCF_TITLEBAR) flags |= Qt::WindowTitleHint;
   if (frameFlags & FCF_SYSMENU) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
@@ -84,8 +92,8 @@ void DialogFrame::formatFrame() {
   menuHeightInFrame_ = menuHeight;
   // The lower edge stays where it is: in Qt's top-down coordinates the top
   // moves by the change in height.
-  move(frame.x(), frame.y() - (newHeight - frame.height()));
   setFrameSize(QSize(frame.width(), newHeight));
+  setGeometry(frame.x(), frame.y() - (newHeight - frame.height()), frame.width(), newHeight);
 }
 
 void DialogFrame::layoutParts() {

@@ -14,6 +14,11 @@ namespace pmwin {
 // The screen the layer calls the desktop, in Qt coordinates.
 QRect desktopRect();
 
+// Keeps the top-level `window` above `ownerFrame` without making it a Qt
+// child: a child would be disabled with its owner, and owners are disabled
+// while their modal dialogs and message boxes run.
+void keepAbove(QWidget* window, QWidget* ownerFrame);
+
 class ClientArea final : public QWidget {
  public:
   explicit ClientArea(QWidget* parent) : QWidget(parent) {}
@@ -32,9 +37,8 @@ class ClientArea final : public QWidget {
 
 class DialogFrame final : public QWidget {
  public:
-  // `ownerWidget` keeps the frame above its owner's frame; `frameFlags` are
-  // the FCF_ bits, which pick the title bar buttons.
-  DialogFrame(QWidget* ownerWidget, ULONG frameFlags);
+  // `frameFlags` are the FCF_ bits, which pick the title bar buttons.
+  explicit DialogFrame(ULONG frameFlags);
 
   ClientArea* client() const { return client_; }
   QMenuBar* menuBar() const { return menu_; }

@@ -38,9 +38,11 @@ ClientArea* clientAreaOf(const QWidget& widget) { return dynamic_cast<ClientArea
 // Lower-left corner of the widget relative to its parent, y upward.
 POINTL positionOf(const QWidget& widget) {
   if (widget.isWindow()) {
+    // The window's own area, without the window manager's decoration,
+    // whose size is not known before the window is first shown.
     const QRect desktop = desktopRect();
-    const QRect frame = widget.frameGeometry();
-    return {frame.x() - desktop.x(), desktop.y() + desktop.height() - (frame.y() + frame.height())};
+    const QRect area = widget.geometry();
+    return {area.x() - desktop.x(), desktop.y() + desktop.height() - (area.y() + area.height())};
   }
   if (ClientArea* client = clientAreaOf(widget)) return {widget.x(), client->bottomOf(&widget)};
   const int parentHeight = widget.parentWidget() ? widget.parentWidget()->height() : 0;
@@ -50,9 +52,8 @@ POINTL positionOf(const QWidget& widget) {
 void moveTo(QWidget& widget, LONG x, LONG y) {
   if (widget.isWindow()) {
     const QRect desktop = desktopRect();
-    // Qt places a window by the top-left corner of its frame.
-    const int decoration = widget.frameGeometry().height() - widget.height();
-    widget.move(desktop.x() + x, desktop.y() + desktop.height() - y - widget.height() - decoration);
+    widget.setGeometry(desktop.x() + x, desktop.y() + desktop.height() - y - widget.height(), widget.width(),
+                       widget.height());
   } else if (ClientArea* client = clientAreaOf(widget)) {
     client->place(&widget, x, y, widget.width(), widget.height());
   } else {

@@ -1,1 +1,14 @@
 # Tests of windows, queues, dialogs, controls, painting, desktop services.
+add_executable(windows_test
+  ${CMAKE_CURRENT_LIST_DIR}/window_fixture.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/message_sequence_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/cross_thread_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/painting_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/line_raster_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/controls_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dialog_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/desktop_services_test.cpp
+)
+target_link_libraries(windows_test PRIVATE platform Qt6::Test GTest::gtest_main)
+gtest_discover_tests(windows_test DISCOVERY_MODE PRE_TEST
+  PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

@@ -1,0 +1,185 @@
+// The list box and spin button messages, carried out on their widgets.
+#include <QFontInfo>
+#include <QLineEdit>
+#include <QListView>
+#include <QSpinBox>
+#include <cstring>
+
+#include "platform/tests/window_fixture.h"
+
+namespace testing_windows {
+namespace {
+
+class ListBoxTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    dialog_ = WinLoadDlg(HWND_DESKTOP, NULLHANDLE, recordingDialogProc, NULLHANDLE, kDialog, nullptr);
+  }
+  MRESULT send(ULONG msg, MPARAM mp1, MPARAM mp2) { return WinSendDlgItemMsg(dialog_, kList, msg, mp1, mp2); }
+  LONG insert(SHORT index, const char* text) { return LONGFROMMR(send(LM_INSERTITEM, MPFROMSHORT(index), MPFROMP(text))); }
+  std::string text(SHORT index) {
+    char buffer[256];
+    send(LM_QUERYITEMTEXT, MPFROM2SHORT(index, sizeof buffer), MPFROMP(buffer));
+    return buffer;
+  }
+  HWND dialog_ = NULLHANDLE;
+};
+
+TEST_F(ListBoxTest, InsertReturnsIndexAndKeepsOrder) {
+  EXPECT_EQ(insert(LIT_END, "b"), 0);
+  EXPECT_EQ(insert(LIT_END, "c"), 1);
+  EXPECT_EQ(insert(0, "a"), 0);
+  EXPECT_EQ(LONGFROMMR(send(LM_QUERYITEMCOUNT, nullptr, nullptr)), 3);
+  EXPECT_EQ(text(0), "a");
+  EXPECT_EQ(text(1), "b");
+  EXPECT_EQ(text(2), "c");
+}
+
+TEST_F(ListBoxTest, SortedInsertFindsItsPlace) {
+  insert(LIT_SORTASCENDING, "m");
+  insert(LIT_SORTASCENDING, "z");
+  EXPECT_EQ(insert(LIT_SORTASCENDING, "a"), 0);
+  EXPECT_EQ(insert(LIT_SORTASCENDING, "n"), 2);
+}
+
+TEST_F(ListBoxTest, IndexesFromWholeLongsAndShortsAgree) {
+  insert(LIT_END, "x");
+  EXPECT_EQ(LONGFROMMR(send(LM_INSERTITEM, MPFROMLONG(LIT_END), MPFROMP("y"))), 1);
+  EXPECT_EQ(text(1), "y");
+}
+
+TEST_F(ListBoxTest, ItemHandleHoldsAWholePointer) {
+  insert(LIT_END, "a");
+  static int target;
+  EXPECT_TRUE(send(LM_SETITEMHANDLE, MPFROMSHORT(0), MPFROMP(&target)));
+  EXPECT_EQ(PVOIDFROMMR(send(LM_QUERYITEMHANDLE, MPFROMSHORT(0), nullptr)), &target);
+  // Handles move with their items.
+  insert(0, "before");
+  EXPECT_EQ(PVOIDFROMMR(send(LM_QUERYITEMHANDLE, MPFROMSHORT(1), nullptr)), &target);
+  EXPECT_EQ(send(LM_QUERYITEMHANDLE, MPFROMSHORT(0), nullptr), nullptr);
+  EXPECT_EQ(send(LM_QUERYITEMHANDLE, MPFROMSHORT(7), nullptr), nullptr);
+}
+
+TEST_F(ListBoxTest, SelectionIsQueriedFromFirstOrAfterAnIndex) {
+  for (const char* item : {"a", "b", "c"}) insert(LIT_END, item);
+  EXPECT_EQ(SHORT1FROMMR(send(LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), nullptr)), LIT_NONE);
+  EXPECT_TRUE(send(LM_SELECTITEM, MPFROMSHORT(1), MPFROMLONG(TRUE)));
+  EXPECT_EQ(SHORT1FROMMR(send(LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), nullptr)), 1);
+  EXPECT_EQ(SHORT1FROMMR(send(LM_QUERYSELECTION, MPFROMSHORT(0), nullptr)), 1);
+  EXPECT_EQ(SHORT1FROMMR(send(LM_QUERYSELECTION, MPFROMSHORT(1), nullptr)), LIT_NONE);
+  EXPECT_TRUE(send(LM_SELECTITEM, MPFROMSHORT(1), MPFROMLONG(FALSE)));
+  EXPECT_EQ(SHORT1FROMMR(send(LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), nullptr)), LIT_NONE);
+  EXPECT_FALSE(send(LM_SELECTITEM, MPFROMSHORT(9), MPFROMLONG(TRUE)));
+}
+
+TEST_F(ListBoxTest, DeleteRemovesOneItemAndDeleteAllEmpties) {
+  for (const char* item : {"a", "b", "c"}) insert(LIT_END, item);
+  EXPECT_EQ(LONGFROMMR(send(LM_DELETEITEM, MPFROMSHORT(1), nullptr)), 2);
+  EXPECT_EQ(text(1), "c");
+  EXPECT_EQ(SHORT1FROMMR(send(LM_DELETEITEM, MPFROMSHORT(5), nullptr)), LIT_ERROR);
+  EXPECT_TRUE(send(LM_DELETEALL, nullptr, nullptr));
+  EXPECT_EQ(LONGFROMMR(send(LM_QUERYITEMCOUNT, nullptr, nullptr)), 0);
+}
+
+struct TextCutCase {
+  const char* name;
+  USHORT bufferSize;
+  const char* expected;  // null: buffer left untouched
+  LONG length;
+};
+
+class ListTextCutTest : public ListBoxTest, public ::testing::WithParamInterface<TextCutCase> {};
+
+TEST_P(ListTextCutTest, TextIsCutAtBufferSizeAndTerminated) {
+  insert(LIT_END, "( +0000, +0000 )");
+  char buffer[32];
+  std::memset(buffer, '#', sizeof buffer);
+  const LONG length = LONGFROMMR(send(LM_QUERYITEMTEXT, MPFROM2SHORT(0, GetParam().bufferSize), MPFROMP(buffer)));
+  EXPECT_EQ(length, GetParam().length);
+  if (GetParam().expected) {
+    EXPECT_STREQ(buffer, GetParam().expected);
+    EXPECT_EQ(buffer[GetParam().bufferSize], '#');  // nothing written past the buffer
+  } else {
+    EXPECT_EQ(buffer[0], '#');
+  }
+}
+
+const TextCutCase kTextCuts[] = {
+    {"ZeroSizeWritesNothing", 0, nullptr, 0},
+    {"SizeOneGivesEmptyText", 1, "", 0},
+    {"ShortBufferCuts", 6, "( +00", 5},
+    {"OneShortOfTerminatorCuts", 16, "( +0000, +0000 ", 15},
+    {"ExactSizeFits", 17, "( +0000, +0000 )", 16},
+    {"LargerBufferFits", 30, "( +0000, +0000 )", 16},
+};
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ListTextCutTest, ::testing::ValuesIn(kTextCuts),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ListBoxTest, FontNameSizeGivesFixedPitchFontOfThatSize) {
+  auto record = pmwin::findWindow(WinWindowFromID(dialog_, kList));
+  const QFont font = record->widget->font();
+  EXPECT_EQ(font.pointSize(), 10);
+  EXPECT_TRUE(QFontInfo(font).fixedPitch());
+}
+
+class SpinButtonTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    dialog_ = openDialog();
+    spin_ = static_cast<QSpinBox*>(widgetOf(control(dialog_, kSpinA)));
+  }
+  MRESULT send(ULONG msg, MPARAM mp1, MPARAM mp2) { return WinSendDlgItemMsg(dialog_, kSpinA, msg, mp1, mp2); }
+  LONG query(USHORT mode, BOOL* valid = nullptr) {
+    LONG value = -12345;
+    BOOL ok = send(SPBM_QUERYVALUE, MPFROMP(&value), MPFROM2SHORT(0, static_cast<SHORT>(mode))) != nullptr;
+    if (valid) *valid = ok;
+    return value;
+  }
+  HWND dialog_ = NULLHANDLE;
+  QSpinBox* spin_ = nullptr;
+};
+
+TEST_F(SpinButtonTest, LimitsComeUpperFirst) {
+  EXPECT_TRUE(send(SPBM_SETLIMITS, MPFROMLONG(1000), MPFROMLONG(-999)));
+  EXPECT_EQ(spin_->minimum(), -999);
+  EXPECT_EQ(spin_->maximum(), 1000);
+}
+
+TEST_F(SpinButtonTest, ValueOutsideLimitsIsRefusedAndClamped) {
+  send(SPBM_SETLIMITS, MPFROMLONG(359), MPFROMLONG(0));
+  EXPECT_TRUE(send(SPBM_SETCURRENTVALUE, MPFROMLONG(90), nullptr));
+  EXPECT_EQ(query(SPBQ_ALWAYSUPDATE), 90);
+  EXPECT_FALSE(send(SPBM_SETCURRENTVALUE, MPFROMLONG(400), nullptr));
+  EXPECT_EQ(query(SPBQ_ALWAYSUPDATE), 359);
+}
+
+TEST_F(SpinButtonTest, QueryWithAlwaysUpdateTakesTypedText) {
+  send(SPBM_SETLIMITS, MPFROMLONG(1000), MPFROMLONG(-999));
+  WinSetFocus(HWND_DESKTOP, control(dialog_, kSpinA));
+  pump();
+  spin_->selectAll();
+  QTest::keyClicks(spin_, "-12");
+  EXPECT_EQ(query(SPBQ_DONOTUPDATE), -12);
+  EXPECT_EQ(query(SPBQ_ALWAYSUPDATE), -12);
+  EXPECT_EQ(spin_->value(), -12);
+}
+
+TEST_F(SpinButtonTest, TextLimitStopsTyping) {
+  send(SPBM_SETLIMITS, MPFROMLONG(100000), MPFROMLONG(0));
+  send(SPBM_SETTEXTLIMIT, MPFROMSHORT(3), nullptr);
+  WinSetFocus(HWND_DESKTOP, control(dialog_, kSpinA));
+  pump();
+  spin_->selectAll();
+  QTest::keyClicks(spin_, "12345");
+  EXPECT_EQ(query(SPBQ_ALWAYSUPDATE), 123);
+}
+
+TEST_F(SpinButtonTest, NullValuePointerIsAllowed) {
+  EXPECT_TRUE(send(SPBM_QUERYVALUE, nullptr, MPFROM2SHORT(0, SPBQ_ALWAYSUPDATE)));
+}
+
+}  // namespace
+}  // namespace testing_windows

@@ -5,7 +5,6 @@
 // objectDisplay has the same lines; each item's ListItemLink points at the
 // item's line in both. Lines go in at the top of all three and come out one
 // item with its two lines at a time.
-#include <cstdio>
 #include <cstring>
 
 #include "editor/editids.h"
@@ -71,9 +70,39 @@ LONG parseNumber(const char* text) {
 
 }  // namespace
 
+namespace {
+
+// "%+4.4d": the sign, then at least four digits. Returns the end of the text.
+char* formatCoordinate(LONG value, char* out) {
+  *out++ = value < 0 ? '-' : '+';
+  char digits[10];
+  int count = 0;
+  unsigned long magnitude = value < 0 ? 0ul - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
+  do {
+    digits[count++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude > 0);
+  for (int pad = count; pad < 4; ++pad) *out++ = '0';
+  while (count > 0) *out++ = digits[--count];
+  return out;
+}
+
+}  // namespace
+
+// "( %+4.4d, %+4.4d, %+4.4d ) - ( %+4.4d, %+4.4d, %+4.4d )", formatted by
+// hand: opening a large object formats one text per line. Even the widest
+// 32-bit values fit `text`, which holds textBuffer's 256 characters.
 void formatLineText(const LineRecord* line, char* text) {
-  std::snprintf(text, sizeof textBuffer, "( %+4.4d, %+4.4d, %+4.4d ) - ( %+4.4d, %+4.4d, %+4.4d )", line->x1, line->y1,
-                line->z1, line->x2, line->y2, line->z2);
+  const LONG values[6] = {line->x1, line->y1, line->z1, line->x2, line->y2, line->z2};
+  char* out = text;
+  for (int i = 0; i < 6; ++i) {
+    const char* before = i == 0 ? "( " : i == 3 ? " ) - ( " : ", ";
+    while (*before) *out++ = *before++;
+    out = formatCoordinate(values[i], out);
+  }
+  *out++ = ' ';
+  *out++ = ')';
+  *out = '\0';
 }
 
 void parseLineText(const char* text, LONG values[6]) {
@@ -83,13 +112,15 @@ void parseLineText(const char* text, LONG values[6]) {
 }
 
 int fillLineList(EditorState* state) {
-  const HWND dialog = state->dialogWindow;
+  // The list box is looked up once: a large object means one insert and one
+  // handle per line.
+  const HWND list = WinWindowFromID(state->dialogWindow, IDC_LINELIST);
   WireLine* display = state->objectDisplay ? state->objectDisplay->head : nullptr;
   WireLine* model = state->objectModel.head;
   for (LONG index = 0; display && model; display = display->next, model = model->next, ++index) {
     formatLineText(&model->line, textBuffer);
-    WinSendDlgItemMsg(dialog, IDC_LINELIST, LM_INSERTITEM, MPFROMLONG(index), MPFROMP(textBuffer));
-    attachLink(dialog, index, display, model);
+    WinSendMsg(list, LM_INSERTITEM, MPFROMLONG(index), MPFROMP(textBuffer));
+    WinSendMsg(list, LM_SETITEMHANDLE, MPFROMLONG(index), MPFROMP(new ListItemLink{display, model}));
   }
   return 1;
 }

@@ -44,10 +44,11 @@ int EditorSession::run(const std::vector<std::string>& args, const std::function
   WinInitialize(0);
   std::atomic<bool> scriptDone{false};
   std::atomic<bool> editorEnded{false};
+  const auto started = std::chrono::steady_clock::now();
   std::thread driverThread([&] {
     const HAB hab = WinInitialize(0);
     const HMQ queue = WinCreateMsgQueue(hab, 0);
-    Driver driver(&editorEnded);
+    Driver driver(&editorEnded, started);
     script(driver);
     WinDestroyMsgQueue(queue);
     WinTerminate(hab);
@@ -76,10 +77,11 @@ bool Driver::waitUntilShown() {
               WinIsWindowVisible(editorState->dialogWindow);
     });
     if (shown) {
+      secondsToShown_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
       settle();
       return true;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return false;
 }

@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -39,13 +40,16 @@ class EditorSession {
 // editor's thread has carried it out.
 class Driver {
  public:
-  explicit Driver(const std::atomic<bool>* editorEnded) : editorEnded_(editorEnded) {}
+  Driver(const std::atomic<bool>* editorEnded, std::chrono::steady_clock::time_point started)
+      : editorEnded_(editorEnded), started_(started) {}
 
   // Runs `work` on the GUI thread.
   void gui(const std::function<void()>& work);
   // Waits until start-up has shown the window; false when the editor ended
   // without showing it, or after 20 seconds.
   bool waitUntilShown();
+  // Seconds from the editor's start to when waitUntilShown saw the window.
+  double secondsToShown() const { return secondsToShown_; }
   // Lets the editor's thread handle everything queued so far.
   void settle();
 
@@ -72,6 +76,8 @@ class Driver {
 
  private:
   const std::atomic<bool>* editorEnded_;
+  std::chrono::steady_clock::time_point started_;
+  double secondsToShown_ = 0;
 };
 
 // Pixels of an image that have exactly the colour of a colour index.

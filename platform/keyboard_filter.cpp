@@ -67,21 +67,30 @@ class KeyboardFilter final : public QObject {
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget) return false;
-    if (event == lastEvent_ && lastReceiver_ && widget->isAncestorOf(lastReceiver_)) {
+    // The same event object travelling up: same address, type and time, and
+    // the receiver a parent of the one before. (A new event can reuse the
+    // address of an old one, so the address alone proves nothing.)
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (event == lastEvent_ && event->type() == lastType_ && key->timestamp() == lastTimestamp_ && lastReceiver_ &&
+        widget != lastReceiver_ && widget->isAncestorOf(lastReceiver_)) {
       lastReceiver_ = widget;
       return lastSwallowed_;
     }
     lastEvent_ = event;
+    lastType_ = event->type();
+    lastTimestamp_ = key->timestamp();
     lastReceiver_ = widget;
     lastSwallowed_ = false;
     auto mailbox = currentMailbox();
-    QMSG qmsg = charMessage(windowFromWidget(widget), *static_cast<QKeyEvent*>(event));
+    QMSG qmsg = charMessage(windowFromWidget(widget), *key);
     lastSwallowed_ = callInputHooks(mailbox->hab, &qmsg, PM_REMOVE) != FALSE;
     return lastSwallowed_;
   }
 
  private:
   const QEvent* lastEvent_ = nullptr;
+  QEvent::Type lastType_ = QEvent::None;
+  quint64 lastTimestamp_ = 0;
   QPointer<QWidget> lastReceiver_;
   bool lastSwallowed_ = false;
 };

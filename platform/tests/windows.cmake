@@ -8,6 +8,8 @@ add_executable(windows_test
   ${CMAKE_CURRENT_LIST_DIR}/controls_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialog_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/desktop_services_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/demo_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/input_hook_test.cpp
 )
 target_link_libraries(windows_test PRIVATE platform Qt6::Test GTest::gtest_main)
 gtest_discover_tests(windows_test DISCOVERY_MODE PRE_TEST

@@ -1,0 +1,135 @@
+// The window layer's speed goals:
+//   - a list box of 100,000 items: one insert or delete at the top, with
+//     the repaint it causes, in at most 10 ms;
+//   - 100,000 lines across a 434 x 286 pane drawn through GpiMove/GpiLine
+//     into the backing image in at most 50 ms.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <random>
+#include <string>
+
+#include "platform/image_ps.h"
+#include "platform/pmwin.h"
+#include "platform/resources.h"
+#include "platform/window_table.h"
+
+namespace {
+
+constexpr USHORT kDialog = 900;
+constexpr USHORT kList = 901;
+
+struct Layer {
+  HAB hab;
+  HMQ hmq;
+  HWND dialog;
+  QWidget* list;
+};
+
+// One dialog holding one list box of 100,000 items, shown.
+Layer& layer() {
+  static Layer* instance = [] {
+    // Headless unless a display was asked for.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    auto* l = new Layer{};
+    l->hab = WinInitialize(0);
+    l->hmq = WinCreateMsgQueue(l->hab, 0);
+    registerDialogTemplate(NULLHANDLE, {kDialog, "Bench", 0, 0, 300, 120, FCF_TITLEBAR, FS_DLGBORDER | WS_VISIBLE,
+                                        {{ControlClass::ListBox, "", kList, 4, 4, 278, 100, WS_TABSTOP | WS_VISIBLE,
+                                          {ppText(PP_FONTNAMESIZE, "10.System Monospaced")}}}});
+    l->dialog = WinLoadDlg(HWND_DESKTOP, NULLHANDLE, nullptr, NULLHANDLE, kDialog, nullptr);
+    const std::string text = "( +0000, +0000, +0000 ) - ( +0100, -0050, +1000 )";
+    for (int i = 0; i < 100000; ++i) {
+      WinSendDlgItemMsg(l->dialog, kList, LM_INSERTITEM, MPFROMLONG(LIT_END), MPFROMP(text.c_str()));
+    }
+    l->list = pmwin::findWindow(WinWindowFromID(l->dialog, kList))->widget;
+    QCoreApplication::processEvents();
+    l->list->repaint();
+    return l;
+  }();
+  return *instance;
+}
+
+void BM_ListInsertAtTopWithRepaint(benchmark::State& state) {
+  Layer& l = layer();
+  const char* text = "( +0001, +0002, +0003 ) - ( +0004, +0005, +0006 )";
+  for (auto _ : state) {
+    WinSendDlgItemMsg(l.dialog, kList, LM_INSERTITEM, MPFROMSHORT(0), MPFROMP(text));
+    QCoreApplication::processEvents();
+    l.list->repaint();
+    state.PauseTiming();
+    WinSendDlgItemMsg(l.dialog, kList, LM_DELETEITEM, MPFROMSHORT(0), nullptr);
+    QCoreApplication::processEvents();
+    l.list->repaint();
+    state.ResumeTiming();
+  }
+  state.counters["items"] = static_cast<double>(LONGFROMMR(WinSendDlgItemMsg(l.dialog, kList, LM_QUERYITEMCOUNT, nullptr, nullptr)));
+  state.SetLabel("goal: at most 10 ms");
+}
+BENCHMARK(BM_ListInsertAtTopWithRepaint)->Unit(benchmark::kMillisecond);
+
+void BM_ListDeleteAtTopWithRepaint(benchmark::State& state) {
+  Layer& l = layer();
+  const char* text = "( +0001, +0002, +0003 ) - ( +0004, +0005, +0006 )";
+  for (auto _ : state) {
+    state.PauseTiming();
+    WinSendDlgItemMsg(l.dialog, kList, LM_INSERTITEM, MPFROMSHORT(0), MPFROMP(text));
+    QCoreApplication::processEvents();
+    l.list->repaint();
+    state.ResumeTiming();
+    WinSendDlgItemMsg(l.dialog, kList, LM_DELETEITEM, MPFROMSHORT(0), nullptr);
+    QCoreApplication::processEvents();
+    l.list->repaint();
+  }
+  state.SetLabel("goal: at most 10 ms");
+}
+BENCHMARK(BM_ListDeleteAtTopWithRepaint)->Unit(benchmark::kMillisecond);
+
+void BM_Paint100kLinesInPane(benchmark::State& state) {
+  QImage image(434, 286, QImage::Format_RGB32);
+  std::mt19937 random(1);
+  std::uniform_int_distribution<LONG> x(0, 433), y(0, 285);
+  std::vector<std::pair<POINTL, POINTL>> lines(100000);
+  // Lines between random points of the pane, in every direction.
+  for (auto& line : lines) line = {{x(random), y(random)}, {x(random), y(random)}};
+  for (auto _ : state) {
+    ImagePresentationSpace ps(&image);
+    RECTL all{0, 0, 434, 286};
+    WinFillRect(&ps, &all, CLR_BLACK);
+    GpiSetColor(&ps, CLR_WHITE);
+    for (const auto& [from, to] : lines) {
+      GpiMove(&ps, &from);
+      GpiLine(&ps, &to);
+    }
+    benchmark::DoNotOptimize(image.constBits());
+  }
+  state.SetLabel("goal: at most 50 ms");
+}
+BENCHMARK(BM_Paint100kLinesInPane)->Unit(benchmark::kMillisecond);
+
+// The heaviest case of the same count: every line crosses the whole pane.
+void BM_Paint100kEdgeToEdgeLines(benchmark::State& state) {
+  QImage image(434, 286, QImage::Format_RGB32);
+  std::mt19937 random(2);
+  std::uniform_int_distribution<LONG> x(0, 433), y(0, 285);
+  std::vector<std::pair<POINTL, POINTL>> lines(100000);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    lines[i] = i % 2 ? std::pair{POINTL{0, y(random)}, POINTL{433, y(random)}}
+                     : std::pair{POINTL{x(random), 0}, POINTL{x(random), 285}};
+  }
+  for (auto _ : state) {
+    ImagePresentationSpace ps(&image);
+    GpiSetColor(&ps, CLR_WHITE);
+    for (const auto& [from, to] : lines) {
+      GpiMove(&ps, &from);
+      GpiLine(&ps, &to);
+    }
+    benchmark::DoNotOptimize(image.constBits());
+  }
+}
+BENCHMARK(BM_Paint100kEdgeToEdgeLines)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

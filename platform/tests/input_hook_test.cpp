@@ -1,0 +1,62 @@
+// Input hooks see what the loop takes from the queue and every keystroke
+// before the focused control, and swallow what they return TRUE for.
+#include <QAbstractSpinBox>
+#include <QLineEdit>
+
+#include "platform/hooks.h"
+#include "platform/tests/window_fixture.h"
+
+namespace testing_windows {
+namespace {
+
+constexpr ULONG WM_SWALLOWED = WM_USER + 30;
+std::vector<ULONG> hooked;
+
+BOOL swallowingHook(HAB, QMSG* msg, ULONG) {
+  hooked.push_back(msg->msg);
+  return msg->msg == WM_SWALLOWED || msg->msg == WM_CHAR;
+}
+
+class InputHookTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    hooked.clear();
+    ASSERT_TRUE(WinSetHook(hab_, NULLHANDLE, HK_INPUT, reinterpret_cast<PFN>(swallowingHook), NULLHANDLE));
+  }
+  void TearDown() override {
+    WinReleaseHook(hab_, NULLHANDLE, HK_INPUT, reinterpret_cast<PFN>(swallowingHook), NULLHANDLE);
+    WindowTest::TearDown();
+  }
+};
+
+TEST_F(InputHookTest, SwallowedQueueMessageNeverReachesTheLoop) {
+  HWND dialog = WinLoadDlg(HWND_DESKTOP, NULLHANDLE, recordingDialogProc, NULLHANDLE, kDialog, nullptr);
+  WinPostMsg(dialog, WM_SWALLOWED, nullptr, nullptr);
+  WinPostMsg(dialog, WM_USER + 31, nullptr, nullptr);
+  QMSG qmsg{};
+  ASSERT_TRUE(WinGetMsg(hab_, &qmsg, NULLHANDLE, 0, 0));
+  EXPECT_EQ(qmsg.msg, WM_USER + 31);
+  EXPECT_EQ(hooked, (std::vector<ULONG>{WM_SWALLOWED, WM_USER + 31}));
+}
+
+TEST_F(InputHookTest, SwallowedKeystrokeNeverReachesTheControl) {
+  HWND dialog = openDialog();
+  HWND spinHandle = control(dialog, kSpinA);
+  WinSendMsg(spinHandle, SPBM_SETLIMITS, MPFROMLONG(100), MPFROMLONG(0));
+  WinSetFocus(HWND_DESKTOP, spinHandle);
+  pump();
+  hooked.clear();
+  auto* spin = static_cast<QAbstractSpinBox*>(widgetOf(spinHandle));
+  spin->selectAll();
+  QTest::keyClicks(spin, "5");
+  LONG value = -1;
+  WinSendMsg(spinHandle, SPBM_QUERYVALUE, MPFROMP(&value), MPFROM2SHORT(0, SPBQ_ALWAYSUPDATE));
+  EXPECT_EQ(value, 0);
+  // Press and release, each once, although Qt offers the key to the
+  // control's parents too.
+  EXPECT_EQ(hooked, (std::vector<ULONG>{WM_CHAR, WM_CHAR}));
+}
+
+}  // namespace
+}  // namespace testing_windows

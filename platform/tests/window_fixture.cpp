@@ -116,3 +116,8 @@ QWidget* WindowTest::widgetOf(HWND hwnd) const {
 }
 
 }  // namespace testing_windows
+
+// Fontconfig keeps a cache that it never frees, which LeakSanitizer reports
+// once Qt has loaded fonts. It is the system library's, not ours; the
+// sanitizer reads this list when it is linked in and ignores it otherwise.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }

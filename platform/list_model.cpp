@@ -6,6 +6,11 @@ namespace pmwin {
 
 int ListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count(); }
 
+QModelIndex ListModel::index(int row, int column, const QModelIndex& parent) const {
+  if (row < 0 || row >= count() || column != 0 || parent.isValid()) return {};
+  return createIndex(row, column);
+}
+
 QVariant ListModel::data(const QModelIndex& index, int role) const {
   if (role != Qt::DisplayRole || !index.isValid() || index.row() >= count()) return {};
   return QString::fromUtf8(items_[static_cast<std::size_t>(index.row())].text);

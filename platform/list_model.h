@@ -1,13 +1,15 @@
 // The items of a list box: text and a pointer-sized handle each, in a
-// model that Qt's list view shows. Items are kept in one vector, so that a
-// list of a hundred thousand items stays quick to change and to draw.
+// model that Qt's list view shows. Items are kept in a deque, so that
+// inserting or deleting at either end of a list of a hundred thousand items
+// moves nothing; the view asks for indexes of every row when it lays out,
+// so index() is kept to a bounds check.
 // Internal to the layer.
 #pragma once
 
 #include <QAbstractListModel>
 #include <cstdint>
 #include <string>
-#include <vector>
+#include <deque>
 
 namespace pmwin {
 
@@ -19,6 +21,7 @@ class ListModel final : public QAbstractListModel {
   };
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  QModelIndex index(int row, int column = 0, const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role) const override;
 
   int count() const { return static_cast<int>(items_.size()); }
@@ -33,7 +36,7 @@ class ListModel final : public QAbstractListModel {
   bool setHandle(int row, std::uintptr_t handle);
 
  private:
-  std::vector<Item> items_;
+  std::deque<Item> items_;
 };
 
 }  // namespace pmwin

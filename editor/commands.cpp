@@ -118,7 +118,7 @@ WireObject* buildObjectFromList(HWND dialog, USHORT listId) {
   clearObject(object);
   const LONG count = LONGFROMMR(WinSendDlgItemMsg(dialog, listId, LM_QUERYITEMCOUNT, nullptr, nullptr));
   for (LONG index = 0; index < count; ++index) {
-    WinSendDlgItemMsg(dialog, listId, LM_QUERYITEMTEXT, MPFROM2SHORT(static_cast<SHORT>(index), sizeof textBuffer),
+    WinSendDlgItemMsg(dialog, listId, LM_QUERYITEMTEXT, MPFROMITEMANDSIZE(index, sizeof textBuffer),
                       MPFROMP(textBuffer));
     // Only the editor's own 49-character texts are lines.
     if (std::strlen(textBuffer) != 49) continue;

@@ -205,7 +205,7 @@ void editLine(EditorState* state) {
   const HWND dialog = state->dialogWindow;
   const LONG index = selectedItem(dialog);
   if (index < 0) return;
-  WinSendDlgItemMsg(dialog, IDC_LINELIST, LM_QUERYITEMTEXT, MPFROM2SHORT(static_cast<SHORT>(index), sizeof textBuffer),
+  WinSendDlgItemMsg(dialog, IDC_LINELIST, LM_QUERYITEMTEXT, MPFROMITEMANDSIZE(index, sizeof textBuffer),
                     MPFROMP(textBuffer));
   if (std::strlen(textBuffer) != kLineTextLength) return;
   LONG values[6];

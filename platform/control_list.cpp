@@ -61,13 +61,9 @@ class ListBox final : public QListView {
   bool quiet_ = false;
 };
 
-// An item index from a message parameter: 16-bit values with the sign bit
-// set are the negative LIT_ codes; anything wider is a plain index.
-LONG itemIndex(MPARAM mp) {
-  const auto raw = reinterpret_cast<std::intptr_t>(mp);
-  if (raw >= 0x8000 && raw <= 0xFFFF) return static_cast<SHORT>(raw);
-  return static_cast<LONG>(raw);
-}
+// An item index from a message parameter: a whole signed value, negative
+// for the LIT_ codes.
+LONG itemIndex(MPARAM mp) { return LONGFROMMP(mp); }
 
 MRESULT insertItem(ListBox& list, LONG index, const char* text) {
   ListModel& model = list.model();
@@ -87,8 +83,8 @@ MRESULT insertItem(ListBox& list, LONG index, const char* text) {
 
 // Copies at most size - 1 bytes of the item's text and a terminator.
 MRESULT queryItemText(ListBox& list, MPARAM mp1, MPARAM mp2) {
-  const auto row = static_cast<USHORT>(SHORT1FROMMP(mp1));
-  const auto size = static_cast<USHORT>(SHORT2FROMMP(mp1));
+  const LONG row = ITEMFROMMP(mp1);
+  const USHORT size = SIZEFROMMP(mp1);
   auto* buffer = static_cast<char*>(PVOIDFROMMP(mp2));
   const ListModel::Item* item = list.model().item(row);
   if (!buffer || size == 0) return MRFROMLONG(0);
@@ -132,7 +128,15 @@ MRESULT listBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return MRFROMLONG(model.count());
     case LM_DELETEITEM: {
       const LONG row = itemIndex(mp1);
-      if (!list->quietly([&] { return model.remove(row); })) return MRFROMLONG(LIT_ERROR);
+      // Deleting the selected item leaves no selection; Qt would move it
+      // to a neighbour, which the user never chose.
+      const bool wasSelected = row == list->selectedRow();
+      const bool removed = list->quietly([&] {
+        if (!model.remove(row)) return false;
+        if (wasSelected) list->selectionModel()->clear();
+        return true;
+      });
+      if (!removed) return MRFROMLONG(LIT_ERROR);
       return MRFROMLONG(model.count());
     }
     case LM_DELETEALL:

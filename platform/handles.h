@@ -34,7 +34,9 @@ inline MPARAM MPVOID() { return nullptr; }
 inline MPARAM MPFROMP(const void* p) { return const_cast<void*>(p); }
 inline MPARAM MPFROMHWND(HWND hwnd) { return reinterpret_cast<MPARAM>(hwnd); }
 inline MPARAM MPFROMLONG(LONG l) { return reinterpret_cast<MPARAM>(static_cast<std::intptr_t>(l)); }
-inline MPARAM MPFROMSHORT(SHORT s) { return reinterpret_cast<MPARAM>(static_cast<std::uintptr_t>(static_cast<USHORT>(s))); }
+// A 16-bit value travels sign-extended, so that a negative code and a whole
+// 32-bit value (MPFROMLONG) read back the same with LONGFROMMP.
+inline MPARAM MPFROMSHORT(SHORT s) { return reinterpret_cast<MPARAM>(static_cast<std::intptr_t>(s)); }
 inline MPARAM MPFROM2SHORT(SHORT low, SHORT high) {
   return reinterpret_cast<MPARAM>(static_cast<std::uintptr_t>(
       static_cast<ULONG>(static_cast<USHORT>(low)) | (static_cast<ULONG>(static_cast<USHORT>(high)) << 16)));

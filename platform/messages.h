@@ -5,6 +5,8 @@
 // written against.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/handles.h"
 
 // ---- Window messages ----
@@ -72,10 +74,12 @@ constexpr ULONG LM_SETITEMHANDLE = 0x0169;
 constexpr ULONG LM_QUERYITEMHANDLE = 0x016A;
 constexpr ULONG LM_DELETEALL = 0x016E;
 
-// Item indexes travel as signed 16-bit values in the low half of a
-// parameter; the negative ones below have special meanings. A list may hold
-// more items than 16 bits can number: indexes of 65536 and above are passed
-// whole (MPFROMLONG), while 32768 to 65535 read as the negative codes.
+// Item indexes travel as whole signed values (MPFROMSHORT or MPFROMLONG);
+// the negative ones below have special meanings. A list may hold more items
+// than 16 bits can number, so LM_QUERYITEMTEXT, which shares its first
+// parameter between the index and the buffer size, takes it from
+// MPFROMITEMANDSIZE: for indexes below 65536 that is MPFROM2SHORT(index,
+// size), and the index's upper bits ride above the low 32 bits.
 constexpr SHORT LIT_END = -1;             // LM_INSERTITEM: append
 constexpr SHORT LIT_SORTASCENDING = -2;   // LM_INSERTITEM: insert in ascending order
 constexpr SHORT LIT_SORTDESCENDING = -3;  // LM_INSERTITEM: insert in descending order
@@ -85,6 +89,17 @@ constexpr SHORT LIT_MEMERROR = -2;        // result: the item could not be store
 constexpr SHORT LIT_ERROR = -3;           // result: bad index or parameters
 
 constexpr USHORT LN_SELECT = 1;
+
+inline MPARAM MPFROMITEMANDSIZE(LONG index, USHORT size) {
+  const auto bits = static_cast<std::uint64_t>(static_cast<ULONG>(index));
+  return reinterpret_cast<MPARAM>(static_cast<std::uintptr_t>((bits & 0xFFFF) | (std::uint64_t{size} << 16) |
+                                                             ((bits >> 16) << 32)));
+}
+inline LONG ITEMFROMMP(MPARAM mp) {
+  const auto raw = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(mp));
+  return static_cast<LONG>((raw & 0xFFFF) | ((raw >> 32) << 16));
+}
+inline USHORT SIZEFROMMP(MPARAM mp) { return static_cast<USHORT>(reinterpret_cast<std::uintptr_t>(mp) >> 16); }
 
 // ---- Spin button messages and notifications ----
 constexpr ULONG SPBM_SETTEXTLIMIT = 0x0202;

@@ -297,13 +297,17 @@ TEST(SavePosition, OverhangShrinksTheSavedRectangle) {
   EditorSession session;
   LONG saved[4] = {};
   ULONG size = sizeof saved;
-  SWP moved{};
+  SWP atSave{};
   session.run({}, [&](Driver& d) {
     if (!d.waitUntilShown()) return;
     d.gui([&] {
-      WinSetWindowPos(editorState->dialogWindow, NULLHANDLE, -8, 30, 600, 400, SWP_MOVE | SWP_SIZE);
-      WinQueryWindowPos(editorState->dialogWindow, &moved);
+      SWP created{};
+      WinQueryWindowPos(editorState->dialogWindow, &created);
+      WinSetWindowPos(editorState->dialogWindow, NULLHANDLE, -8, 30, created.cx, created.cy, SWP_MOVE);
     });
+    d.settle();
+    // Where the window really is (a desktop may nudge it) is what is saved.
+    d.gui([&] { WinQueryWindowPos(editorState->dialogWindow, &atSave); });
     d.command(IDM_SAVEPOS);
     d.close();
   });
@@ -311,11 +315,13 @@ TEST(SavePosition, OverhangShrinksTheSavedRectangle) {
   ASSERT_NE(profile, NULLHANDLE);
   ASSERT_TRUE(PrfQueryProfileData(profile, "PRAXOLIN", "WindowPos", saved, &size));
   PrfCloseProfile(profile);
-  ASSERT_EQ(moved.x, -8);
+  ASSERT_LT(atSave.x, 0) << "the window must hang over the left edge";
+  // At x = -8 a window 600 wide is saved from 0 to 584: the width shrinks by
+  // twice the overhang.
   EXPECT_EQ(saved[0], 0);
-  EXPECT_EQ(saved[2], 584);
-  EXPECT_EQ(saved[1], moved.y);
-  EXPECT_EQ(saved[3], moved.y + moved.cy);
+  EXPECT_EQ(saved[2], atSave.cx + 2 * atSave.x);
+  EXPECT_EQ(saved[1], atSave.y);
+  EXPECT_EQ(saved[3], atSave.y + atSave.cy);
   EXPECT_TRUE(session.desktop.messageBoxes.empty());
 }
 

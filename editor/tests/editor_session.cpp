@@ -161,7 +161,7 @@ LONG Driver::itemCount() {
 
 std::string Driver::itemText(LONG index) {
   char text[256] = {};
-  WinSendDlgItemMsg(dialog(), IDC_LINELIST, LM_QUERYITEMTEXT, MPFROM2SHORT(static_cast<SHORT>(index), sizeof text),
+  WinSendDlgItemMsg(dialog(), IDC_LINELIST, LM_QUERYITEMTEXT, MPFROMITEMANDSIZE(index, sizeof text),
                     MPFROMP(text));
   return text;
 }
@@ -193,3 +193,8 @@ int countPixels(const QImage& image, LONG colorIndex) {
       if ((image.pixel(x, y) & 0xFFFFFF) == (wanted & 0xFFFFFF)) ++count;
   return count;
 }
+
+// Fontconfig keeps a cache that it never frees, which LeakSanitizer reports
+// once Qt has loaded fonts. It is the system library's, not ours; the
+// sanitizer reads this list when it is linked in and ignores it otherwise.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }

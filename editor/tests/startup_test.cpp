@@ -191,7 +191,7 @@ TEST_P(SavedRectangle, IsUsedOnlyWhenItFits) {
 INSTANTIATE_TEST_SUITE_P(
     Rectangles, SavedRectangle,
     testing::Values(RectangleCase{"FitsWithRoom", 10, 20, 30, 40, false, false, true},
-                    RectangleCase{"ExactlyTheDialog", 0, 0, 0, 0, false, false, true},
+                    RectangleCase{"ExactlyTheDialog", 10, 10, 0, 0, false, false, true},
                     RectangleCase{"RightEdgeOnTheDesktopEdge", 5, 5, 0, 0, true, false, true},
                     RectangleCase{"RightZero", 10, 10, 0, 0, false, true, false},
                     RectangleCase{"NegativeLeft", -8, 10, 0, 0, false, false, false},

@@ -82,6 +82,42 @@ TEST_F(ListBoxTest, DeleteRemovesOneItemAndDeleteAllEmpties) {
   EXPECT_EQ(LONGFROMMR(send(LM_QUERYITEMCOUNT, nullptr, nullptr)), 0);
 }
 
+TEST_F(ListBoxTest, DeletingTheSelectedItemLeavesNoSelection) {
+  for (const char* item : {"a", "b", "c"}) insert(LIT_END, item);
+  send(LM_SELECTITEM, MPFROMSHORT(1), MPFROMLONG(TRUE));
+  send(LM_DELETEITEM, MPFROMSHORT(1), nullptr);
+  EXPECT_EQ(LONGFROMMR(send(LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), nullptr)), LIT_NONE);
+  // Deleting another item keeps the selection on its item.
+  send(LM_SELECTITEM, MPFROMSHORT(1), MPFROMLONG(TRUE));
+  send(LM_DELETEITEM, MPFROMSHORT(0), nullptr);
+  EXPECT_EQ(LONGFROMMR(send(LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), nullptr)), 0);
+  EXPECT_EQ(text(0), "c");
+}
+
+TEST_F(ListBoxTest, IndexesBeyondSixteenBitsReachTheirItems) {
+  // Indexes that a signed 16-bit value cannot hold (32768 and up) and those
+  // an unsigned one cannot (65536 and up) address their own items.
+  constexpr LONG kItems = 70000;
+  const HWND list = WinWindowFromID(dialog_, kList);
+  for (LONG i = 0; i < kItems; ++i) {
+    const std::string item = "item " + std::to_string(i);
+    WinSendMsg(list, LM_INSERTITEM, MPFROMLONG(LIT_END), MPFROMP(item.c_str()));
+  }
+  static int handles[3];
+  const LONG indexes[3] = {40000, 65535, 66000};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(indexes[i]);
+    EXPECT_TRUE(WinSendMsg(list, LM_SETITEMHANDLE, MPFROMLONG(indexes[i]), MPFROMP(&handles[i])));
+    EXPECT_EQ(PVOIDFROMMR(WinSendMsg(list, LM_QUERYITEMHANDLE, MPFROMLONG(indexes[i]), nullptr)), &handles[i]);
+    char buffer[32];
+    WinSendMsg(list, LM_QUERYITEMTEXT, MPFROMITEMANDSIZE(indexes[i], sizeof buffer), MPFROMP(buffer));
+    EXPECT_EQ(std::string(buffer), "item " + std::to_string(indexes[i]));
+    EXPECT_TRUE(WinSendMsg(list, LM_SELECTITEM, MPFROMLONG(indexes[i]), MPFROMLONG(TRUE)));
+    EXPECT_EQ(LONGFROMMR(WinSendMsg(list, LM_QUERYSELECTION, MPFROMLONG(LIT_FIRST), nullptr)), indexes[i]);
+  }
+  EXPECT_EQ(LONGFROMMR(WinSendMsg(list, LM_DELETEITEM, MPFROMLONG(66000), nullptr)), kItems - 1);
+}
+
 struct TextCutCase {
   const char* name;
   USHORT bufferSize;

@@ -227,6 +227,49 @@ TEST(Editing, DeleteRemovesTheItemAndBothItsLines) {
   EXPECT_EQ(countPixels(deleted, CLR_RED), 0);
 }
 
+TEST(Editing, TextThatIsNotANumberNeverReachesTheLine) {
+  EditorSession session;
+  LineRecord line{};
+  LONG value = -1;
+  float scale = 0;
+  session.run({}, [&](Driver& d) {
+    if (!d.waitUntilShown()) return;
+    scale = paneScale(d);
+    d.typeInto(IDC_END_Y, "4x5-y");
+    d.focus(IDC_END_Z);
+    value = d.spinValue(IDC_END_Y);
+    line = lineModel(d);
+    d.close();
+  });
+  // Only digits (and a leading sign) get into a numeric spin button.
+  EXPECT_EQ(value, 45);
+  EXPECT_EQ(line.y2, scaled(45, scale));
+}
+
+TEST(Editing, ItemsThatAreNotLineTextsArePassedOverByEditAndSave) {
+  EditorSession session;
+  const std::string path = session.folder.file("mixed.lnz");
+  LONG itemsAfterEdit = -1;
+  session.run({path}, [&](Driver& d) {
+    if (!d.waitUntilShown()) return;
+    d.click(IDC_ADD);
+    WinSendDlgItemMsg(d.dialog(), IDC_LINELIST, LM_INSERTITEM, MPFROMLONG(0), MPFROMP("not a line"));
+    d.selectItem(0);
+    d.click(IDC_EDIT);
+    itemsAfterEdit = d.itemCount();
+    d.command(IDM_SAVE);
+    d.close();
+  });
+  EXPECT_EQ(itemsAfterEdit, 2) << "Edit leaves an item that is not a line text";
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(file, nullptr);
+  char bytes[200];
+  const std::size_t size = std::fread(bytes, 1, sizeof bytes, file);
+  std::fclose(file);
+  EXPECT_EQ(std::string(bytes, size),
+            "00_0000_0000_0000_00_00_00_00_0_N_\r\n+00000 +00000 +00000 +00000 +00000 +00000_\r\n");
+}
+
 TEST(Editing, AddOnAnEmptyEditorCreatesTheDisplayCopy) {
   EditorSession session;
   bool hadDisplay = true, hasDisplay = false;

@@ -2,6 +2,8 @@
 // and the start-up failures.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
 
 #include "editor/editids.h"
@@ -200,11 +202,24 @@ INSTANTIATE_TEST_SUITE_P(
                     RectangleCase{"BeyondTheDesktop", 5000, 10, 0, 0, false, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(StartUp, DamagedProfileCentresTheWindow) {
+// Profiles that cannot give a rectangle: the window is centred, silently.
+struct ProfileCase {
+  const char* name;
+  const char* content;  // null: saver.ini is a folder
+};
+
+class UnusableProfile : public testing::TestWithParam<ProfileCase> {};
+
+TEST_P(UnusableProfile, CentresTheWindowWithoutAWord) {
   EditorSession session;
-  FILE* file = std::fopen(session.folder.file("saver.ini").c_str(), "wb");
-  std::fputs("[PRAXOLIN]\nWindowPos=@ByteArray(\\x1\n\x01\x02garbage", file);
-  std::fclose(file);
+  const std::string path = session.folder.file("saver.ini");
+  if (GetParam().content) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    std::fputs(GetParam().content, file);
+    std::fclose(file);
+  } else {
+    ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+  }
   SWP placed{};
   RECTL desktop{};
   bool shown = false;
@@ -218,9 +233,16 @@ TEST(StartUp, DamagedProfileCentresTheWindow) {
     d.close();
   });
   ASSERT_TRUE(shown);
-  EXPECT_GE(placed.x, 0);
-  EXPECT_LE(placed.x + placed.cx, desktop.xRight);
+  EXPECT_EQ(placed.x, (desktop.xRight - (placed.cx - 1)) / 2);
+  EXPECT_EQ(placed.y, (desktop.yTop - (placed.cy - 1)) / 2);
+  EXPECT_TRUE(session.desktop.messageBoxes.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Profiles, UnusableProfile,
+                         testing::Values(ProfileCase{"Garbage", "[PRAXOLIN]\nWindowPos=@ByteArray(\\x1\n\x01\x02garbage"},
+                                         ProfileCase{"NoWindowPos", "[PRAXOLIN]\nOther=1\n"},
+                                         ProfileCase{"Folder", nullptr}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StartUp, UnreadableCommandLineFileStartsEmptyButKeepsTheName) {
   EditorSession session;

@@ -108,20 +108,17 @@ void BM_WriteObjectFile(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteObjectFile)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// The view chain on a display copy that already exists, one operation after
-// another: rotate from the model copy, shift depth (the editor's offset of 0),
-// perspective at three times the pane's larger side, move to the centre.
-void BM_PaintChain(benchmark::State& state) {
+// Runs `chain` over a display copy that already exists, as a paint does,
+// with angles that change on every run, and reports lines per second.
+template <typename Chain>
+void runPaintChain(benchmark::State& state, Chain chain) {
   WireObject model{};
   fillObject(&model);
   WireObject* display = nullptr;
   copyObject(&model, &display);
   float angle = 0.1f;
   for (auto _ : state) {
-    rotateObject(&model, display, angle, angle * 2, angle * 3);
-    shiftDepth(display, 0.0f);
-    projectPerspective(display, 3 * 434);
-    translateLines(display, 217, 143);
+    chain(model, *display, angle);
     benchmark::DoNotOptimize(display->head->line);
     angle += 0.01f;
   }
@@ -131,25 +128,25 @@ void BM_PaintChain(benchmark::State& state) {
   freeObject(&display);
   freeLines(&model);
 }
+
+// One operation after another: rotate from the model copy, shift depth (the
+// editor's offset of 0), perspective at three times the pane's larger side,
+// move to the centre.
+void BM_PaintChain(benchmark::State& state) {
+  runPaintChain(state, [](const WireObject& model, WireObject& display, float angle) {
+    rotateObject(&model, &display, angle, angle * 2, angle * 3);
+    shiftDepth(&display, 0.0f);
+    projectPerspective(&display, 3 * 434);
+    translateLines(&display, 217, 143);
+  });
+}
 BENCHMARK(BM_PaintChain)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 // The same chain as the preview runs it: one pass with transformForView.
 void BM_PaintChainOnePass(benchmark::State& state) {
-  WireObject model{};
-  fillObject(&model);
-  WireObject* display = nullptr;
-  copyObject(&model, &display);
-  float angle = 0.1f;
-  for (auto _ : state) {
-    transformForView(&model, display, angle, angle * 2, angle * 3, 0.0f, 3 * 434, 217, 143);
-    benchmark::DoNotOptimize(display->head->line);
-    angle += 0.01f;
-  }
-  state.SetItemsProcessed(state.iterations() * kRecords);
-  state.counters["million_lines_per_second"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * kRecords / 1e6, benchmark::Counter::kIsRate);
-  freeObject(&display);
-  freeLines(&model);
+  runPaintChain(state, [](const WireObject& model, WireObject& display, float angle) {
+    transformForView(&model, &display, angle, angle * 2, angle * 3, 0.0f, 3 * 434, 217, 143);
+  });
 }
 BENCHMARK(BM_PaintChainOnePass)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 

@@ -2,11 +2,8 @@
 // the built library by its module name, installs the hooks, receives the
 // lockup notice in its queue, has keystrokes swallowed and let through, and
 // sees the second lockup undone with the password it handed over.
-#include <signal.h>
-#include <spawn.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -24,9 +21,8 @@
 #include "platform/hooks.h"
 #include "platform/lockup.h"
 #include "platform/pmwin.h"
+#include "tests/support/peer_process.h"
 #include "tests/support/run_as_nobody.h"
-
-extern char** environ;
 
 namespace {
 
@@ -174,55 +170,9 @@ TEST_F(TuvixWithLayer, WrongStoredPasswordLeavesTheDesktopLocked) {
 // ---- The screen saver in another process ----
 
 // tuvix_saver_peer with pipes to its standard input and output.
-class SaverPeer {
+class SaverPeer : public PeerProcess {
  public:
-  explicit SaverPeer(const char* mode) {
-    int in[2], out[2];
-    if (pipe(in) != 0 || pipe(out) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, in[1]);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::string program = TUVIX_SAVER_PEER_PATH;
-    std::string modeArg = mode;
-    char* argv[] = {program.data(), modeArg.data(), nullptr};
-    if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    close(in[0]);
-    close(out[1]);
-    toPeer_ = in[1];
-    fromPeer_ = out[0];
-  }
-  ~SaverPeer() {
-    finish();
-    close(fromPeer_);
-  }
-  std::string line() {
-    std::string text;
-    char c;
-    while (read(fromPeer_, &c, 1) == 1 && c != '\n') text += c;
-    return text;
-  }
-  void finish() {
-    if (toPeer_ >= 0) close(toPeer_);
-    toPeer_ = -1;
-    if (pid_ > 0) waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-  void kill9() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    pid_ = -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int toPeer_ = -1;
-  int fromPeer_ = -1;
+  explicit SaverPeer(const char* mode) : PeerProcess(TUVIX_SAVER_PEER_PATH, {mode}) {}
 };
 
 bool charSwallowed(HAB hab, HMQ hmq) {

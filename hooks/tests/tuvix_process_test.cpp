@@ -2,10 +2,7 @@
 // loaded: what one process sets the others see, and when the last one goes
 // (however it goes) nothing of it is left for the next.
 #include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/mman.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -15,65 +12,15 @@
 #include <vector>
 
 #include "hooks/shared_area.h"
-
-extern char** environ;
+#include "tests/support/peer_process.h"
 
 namespace {
 
 // A tuvix_peer run with the given steps; standard input and output are
 // pipes, so a "hold" step lasts until finish() or kill9().
-class Peer {
+class Peer : public PeerProcess {
  public:
-  explicit Peer(std::vector<std::string> steps) {
-    int in[2], out[2];
-    if (pipe(in) != 0 || pipe(out) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, in[1]);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::string program = TUVIX_PEER_PATH;
-    std::vector<char*> argv = {program.data()};
-    for (std::string& s : steps) argv.push_back(s.data());
-    argv.push_back(nullptr);
-    if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    close(in[0]);
-    close(out[1]);
-    toPeer_ = in[1];
-    fromPeer_ = out[0];
-  }
-  ~Peer() {
-    finish();
-    close(fromPeer_);
-  }
-  std::string line() {
-    std::string text;
-    char c;
-    while (read(fromPeer_, &c, 1) == 1 && c != '\n') text += c;
-    return text;
-  }
-  int finish() {
-    if (toPeer_ >= 0) close(toPeer_);
-    toPeer_ = -1;
-    int status = -1;
-    if (pid_ > 0) waitpid(pid_, &status, 0);
-    pid_ = -1;
-    return status;
-  }
-  void kill9() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    pid_ = -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int toPeer_ = -1;
-  int fromPeer_ = -1;
+  explicit Peer(const std::vector<std::string>& steps) : PeerProcess(TUVIX_PEER_PATH, steps) {}
 };
 
 std::string report() {

@@ -1,11 +1,8 @@
 // The hook chain: which hooks run, in which order, what a swallowing hook
 // does to the rest, and how a hook set with its module reaches the other
 // processes of the user.
-#include <signal.h>
-#include <spawn.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -20,9 +17,8 @@
 #include "platform/dos.h"
 #include "platform/hooks.h"
 #include "platform/tests/probe_hook.h"
+#include "tests/support/peer_process.h"
 #include "tests/support/run_as_nobody.h"
-
-extern char** environ;
 
 namespace {
 
@@ -171,63 +167,22 @@ TEST_F(HookChain, ModuleStaysLoadedWhileItsHookIsSet) {
 
 // ---- Hooks of other processes ----
 
-// A running hook_peer with pipes to its standard input and output.
-struct Peer {
-  pid_t pid = -1;
-  int toPeer = -1;
-  int fromPeer = -1;
+// This environment with LD_LIBRARY_PATH replaced by `libraryPath`, where the
+// peer is to find the hook module.
+std::vector<std::string> environmentWithLibraryPath(const std::string& libraryPath) {
+  std::vector<std::string> env;
+  for (const std::string& e : currentEnvironment())
+    if (e.rfind("LD_LIBRARY_PATH=", 0) != 0) env.push_back(e);
+  env.push_back("LD_LIBRARY_PATH=" + libraryPath);
+  return env;
+}
 
-  Peer(const std::string& module, const std::string& mode, const std::string& libraryPath) {
-    int in[2], out[2];
-    if (pipe(in) != 0 || pipe(out) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, in[1]);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e)
-      if (std::string(*e).rfind("LD_LIBRARY_PATH=", 0) != 0) env.emplace_back(*e);
-    env.push_back("LD_LIBRARY_PATH=" + libraryPath);
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string program = HOOK_PEER_PATH;
-    std::string entry = "probeInputHook";
-    std::vector<char*> argv = {program.data(), const_cast<char*>(module.c_str()), entry.data(),
-                               const_cast<char*>(mode.c_str()), nullptr};
-    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    close(in[0]);
-    close(out[1]);
-    toPeer = in[1];
-    fromPeer = out[0];
-  }
-  std::string firstLine() {
-    std::string line;
-    char c;
-    while (read(fromPeer, &c, 1) == 1 && c != '\n') line += c;
-    return line;
-  }
-  // Lets the peer go on to its end and waits for it.
-  void finish() {
-    if (toPeer >= 0) close(toPeer);
-    toPeer = -1;
-    if (pid > 0) waitpid(pid, nullptr, 0);
-    pid = -1;
-  }
-  void kill9() {
-    if (pid > 0) {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
-    pid = -1;
-  }
-  ~Peer() {
-    finish();
-    if (fromPeer >= 0) close(fromPeer);
-  }
+// A running hook_peer with pipes to its standard input and output.
+class Peer : public PeerProcess {
+ public:
+  Peer(const std::string& module, const std::string& mode, const std::string& libraryPath)
+      : PeerProcess(HOOK_PEER_PATH, {module, "probeInputHook", mode},
+                    environmentWithLibraryPath(libraryPath)) {}
 };
 
 bool probeSwallowed() {
@@ -259,7 +214,7 @@ TEST(HookChainAcrossProcesses, HookRunsHereUntilItsSetterLetsGo) {
   for (const Case& c : cases) {
     EXPECT_FALSE(probeSwallowed()) << c.name << ": before the peer";
     Peer peer("HOOKPROBE", c.mode, PROBE_MODULE_DIR);
-    ASSERT_EQ(peer.firstLine(), "ready") << c.name;
+    ASSERT_EQ(peer.line(), "ready") << c.name;
     EXPECT_TRUE(probeSwallowed()) << c.name << ": while the peer holds the hook";
     QMSG other{};
     other.msg = 0x7A;
@@ -288,7 +243,7 @@ TEST(HookChainAcrossProcesses, ModuleWritableByOthersIsNotLoaded) {
   for (const Case& c : cases) {
     ASSERT_EQ(chmod(copy.c_str(), c.mode), 0);
     Peer peer("HOOKPROBE", "release", folder.path());
-    ASSERT_EQ(peer.firstLine(), "ready") << c.name;
+    ASSERT_EQ(peer.line(), "ready") << c.name;
     // Give the registry time to be read; the hook must still not run here.
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_FALSE(probeSwallowed()) << c.name;
@@ -298,7 +253,7 @@ TEST(HookChainAcrossProcesses, ModuleWritableByOthersIsNotLoaded) {
   // about the mode and nothing else.
   ASSERT_EQ(chmod(copy.c_str(), 0755), 0);
   Peer peer("HOOKPROBE", "release", folder.path());
-  ASSERT_EQ(peer.firstLine(), "ready");
+  ASSERT_EQ(peer.line(), "ready");
   EXPECT_TRUE(probeSwallowedSettles(true));
   peer.finish();
 }

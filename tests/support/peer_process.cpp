@@ -1,5 +1,6 @@
 #include "tests/support/peer_process.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -15,9 +16,12 @@ std::vector<std::string> currentEnvironment() {
 
 PeerProcess::PeerProcess(const std::string& program, const std::vector<std::string>& arguments,
                          const std::vector<std::string>& environment) {
+  // Close-on-exec, so that a peer started while another runs does not
+  // inherit that one's pipes (and keep its input from ever ending); the
+  // dup2 below gives this peer its own two ends without the flag.
   int in[2], out[2];
-  if (pipe(in) != 0) return;
-  if (pipe(out) != 0) {
+  if (pipe2(in, O_CLOEXEC) != 0) return;
+  if (pipe2(out, O_CLOEXEC) != 0) {
     close(in[0]);
     close(in[1]);
     return;

@@ -11,6 +11,9 @@ if [[ "${SMOKE_IN_XVFB:-}" != 1 ]]; then
   exec env SMOKE_IN_XVFB=1 xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
 fi
 export QT_QPA_PLATFORM=xcb
+# In a sanitizer build, leaks of the system's own desktop libraries are not
+# the editor's; its own are checked by the in-process tests.
+export LSAN_OPTIONS="suppressions=$(dirname "$(realpath "$0")")/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 work=$(mktemp -d)
 pid=

@@ -3,7 +3,8 @@
 //   readObjectFile of 1M records   at most 20 x a bare read() of the file
 //   writeObjectFile of 1M records  at most 10 x a bare write() of the bytes
 //   the paint chain over 1M lines  at least 50 million lines per second
-//                                  (four passes, and the preview's one pass)
+//                                  (four passes, and the preview's one pass,
+//                                  beside the floor of merely reading the lists)
 // Files live in /dev/shm when it exists, so both sides run from the page
 // cache and the save's flush to disk costs nothing.
 #include <benchmark/benchmark.h>
@@ -149,6 +150,20 @@ void BM_PaintChainOnePass(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_PaintChainOnePass)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// The floor under both: one pass that only reads the two lists, in step, as
+// every form of the chain must. On a machine whose memory is slow this, not
+// the arithmetic, bounds the chain.
+void BM_PaintChainMemoryFloor(benchmark::State& state) {
+  runPaintChain(state, [](const WireObject& model, WireObject& display, float) {
+    std::int64_t sum = 0;
+    const WireLine* to = display.head;
+    for (const WireLine* from = model.head; from && to; from = from->next, to = to->next)
+      sum += from->line.x1 + to->line.y2;
+    benchmark::DoNotOptimize(sum);
+  });
+}
+BENCHMARK(BM_PaintChainMemoryFloor)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 }  // namespace
 

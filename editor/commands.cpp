@@ -116,10 +116,11 @@ void newObject(EditorState* state) {
 WireObject* buildObjectFromList(HWND dialog, USHORT listId) {
   WireObject* object = new WireObject;
   clearObject(object);
-  const LONG count = LONGFROMMR(WinSendDlgItemMsg(dialog, listId, LM_QUERYITEMCOUNT, nullptr, nullptr));
+  // The list box is looked up once: a large object means one text per line.
+  const HWND list = WinWindowFromID(dialog, listId);
+  const LONG count = LONGFROMMR(WinSendMsg(list, LM_QUERYITEMCOUNT, nullptr, nullptr));
   for (LONG index = 0; index < count; ++index) {
-    WinSendDlgItemMsg(dialog, listId, LM_QUERYITEMTEXT, MPFROMITEMANDSIZE(index, sizeof textBuffer),
-                      MPFROMP(textBuffer));
+    WinSendMsg(list, LM_QUERYITEMTEXT, MPFROMITEMANDSIZE(index, sizeof textBuffer), MPFROMP(textBuffer));
     // Only the editor's own 49-character texts are lines.
     if (std::strlen(textBuffer) != 49) continue;
     LONG values[6];

@@ -12,7 +12,7 @@ DialogTemplate aboutDialogTemplate() {
           FS_DLGBORDER | WS_SAVEBITS | WS_CLIPSIBLINGS | WS_VISIBLE,
           {
               {C::Static, "", IDC_ABOUT_ICON, 12, 109, 20, 8, text, {}},
-              {C::Static, "Quolvane Wireframe Object Editor version 1.0 was produced by Quolvane", IDC_ABOUT_PRODUCT,
+              {C::Static, "Quolvane version 1.0 was produced by Quolvane", IDC_ABOUT_PRODUCT,
                7, 117, 241, 8, text, {}},
               {C::Static, "Contributors.", IDC_ABOUT_MAKER, 7, 105, 138, 8, text, {}},
               {C::Static, "This software is distributed as is, and Quolvane Contributors are", IDC_ABOUT_ASIS, 7, 85,

@@ -87,7 +87,12 @@ Take takeMessage(HAB hab, QMSG* out, HWND filter, ULONG first, ULONG last, ULONG
         continue;
       }
       QMSG paint{hwnd, WM_PAINT, nullptr, nullptr, messageTime(), {0, 0}, 0};
-      if (callInputHooks(hab, &paint, options & PM_REMOVE)) continue;
+      if (callInputHooks(hab, &paint, options & PM_REMOVE)) {
+        // Swallowed, even when peeking: gone like a swallowed posted message.
+        std::lock_guard lock(self->mutex);
+        std::erase(self->invalid, hwnd);
+        continue;
+      }
       *out = paint;
       return Take::Got;
     }

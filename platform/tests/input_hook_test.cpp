@@ -58,5 +58,29 @@ TEST_F(InputHookTest, SwallowedKeystrokeNeverReachesTheControl) {
   EXPECT_EQ(hooked, (std::vector<ULONG>{WM_CHAR, WM_CHAR}));
 }
 
+int paintsOffered = 0;
+
+// Swallows the first few WM_PAINTs it is offered, then lets them pass.
+BOOL paintSwallowingHook(HAB, QMSG* msg, ULONG) {
+  if (msg->msg != WM_PAINT) return FALSE;
+  return ++paintsOffered <= 5;
+}
+
+TEST_F(WindowTest, PaintSwallowedByHookWhilePeekingIsOfferedOnce) {
+  HWND dialog = WinLoadDlg(HWND_DESKTOP, NULLHANDLE, recordingDialogProc, NULLHANDLE, kDialog, nullptr);
+  pump();
+  paintsOffered = 0;
+  ASSERT_TRUE(WinSetHook(hab_, NULLHANDLE, HK_INPUT, reinterpret_cast<PFN>(paintSwallowingHook), NULLHANDLE));
+  ASSERT_TRUE(WinInvalidateRect(dialog, nullptr, FALSE));
+  QMSG qmsg{};
+  const BOOL got = WinPeekMsg(hab_, &qmsg, dialog, WM_PAINT, WM_PAINT, PM_NOREMOVE);
+  WinReleaseHook(hab_, NULLHANDLE, HK_INPUT, reinterpret_cast<PFN>(paintSwallowingHook), NULLHANDLE);
+  // A swallowed paint is gone, as a swallowed posted message is: the peek
+  // finds nothing rather than asking the hook about the same paint again.
+  EXPECT_EQ(paintsOffered, 1);
+  EXPECT_FALSE(got);
+  EXPECT_FALSE(WinPeekMsg(hab_, &qmsg, dialog, WM_PAINT, WM_PAINT, PM_NOREMOVE));
+}
+
 }  // namespace
 }  // namespace testing_windows

@@ -149,8 +149,18 @@ BOOL WinGetMsg(HAB hab, QMSG* qmsg, HWND filter, ULONG first, ULONG last) {
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     } else {
       std::unique_lock lock(self->mutex);
+      // Only what this call can take ends the wait: messages outside the
+      // filter stay queued and must not make the loop poll.
       self->wakeup.wait(lock, [&] {
-        return !self->posted.empty() || !self->sends.empty() || !self->invalid.empty() || !self->alive;
+        if (!self->sends.empty() || !self->alive) return true;
+        for (const auto& entry : self->posted) {
+          if (matches(entry.qmsg, filter, first, last)) return true;
+        }
+        if (!matches(QMSG{0, WM_PAINT, nullptr, nullptr, 0, {0, 0}, 0}, 0, first, last)) return false;
+        for (HWND hwnd : self->invalid) {
+          if (!filter || hwnd == filter) return true;
+        }
+        return false;
       });
     }
   }

@@ -1,6 +1,7 @@
 // Sends and posts between threads: served by the owner's WinGetMsg and by
 // its modal loops, never hanging on a thread or window that went away.
 #include <atomic>
+#include <ctime>
 #include <future>
 #include <thread>
 
@@ -186,6 +187,37 @@ TEST_F(CrossThreadTest, WmQuitEndsGetMsg) {
   EXPECT_EQ(qmsg.msg, WM_USER + 2);
   EXPECT_FALSE(WinGetMsg(hab_, &qmsg, NULLHANDLE, 0, 0));
   EXPECT_EQ(qmsg.msg, WM_QUIT);
+}
+
+TEST_F(CrossThreadTest, GetMsgWithFilterWaitsWithoutSpinningOverOtherMessages) {
+  // The owner waits for a message to one window while another window's
+  // message sits in its queue: it must sleep, not poll, until the right
+  // message comes.
+  std::promise<std::pair<HWND, HWND>> created;
+  std::promise<void> waiting;
+  double cpuMs = -1;
+  ULONG got = 0;
+  std::thread owner([&] {
+    asLayerThread([&](HAB hab, HMQ) {
+      HWND wanted = pmwin::createObjectWindow(nullptr, 1);
+      HWND other = pmwin::createObjectWindow(nullptr, 2);
+      WinPostMsg(other, WM_USER + 3, nullptr, nullptr);
+      created.set_value({wanted, other});
+      timespec before{}, after{};
+      clock_gettime(CLOCK_THREAD_CPUTIME_ID, &before);
+      QMSG qmsg{};
+      WinGetMsg(hab, &qmsg, wanted, 0, 0);
+      clock_gettime(CLOCK_THREAD_CPUTIME_ID, &after);
+      got = qmsg.msg;
+      cpuMs = (after.tv_sec - before.tv_sec) * 1e3 + (after.tv_nsec - before.tv_nsec) / 1e6;
+    });
+  });
+  auto [wanted, other] = created.get_future().get();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  WinPostMsg(wanted, WM_USER + 4, nullptr, nullptr);
+  owner.join();
+  EXPECT_EQ(got, WM_USER + 4);
+  EXPECT_LT(cpuMs, 100.0) << "the owner polled its queue while waiting";
 }
 
 // ---- Destroyed windows ----

@@ -157,8 +157,10 @@ HWND WinLoadDlg(HWND parent, HWND owner, PFNWP dlgProc, HMODULE module, ULONG id
   }
 
   WinSendMsg(hwnd, WM_INITDLG, MPFROMHWND(firstTabStop), const_cast<void*>(createParams));
-  if (!findWindow(hwnd)) return NULLHANDLE;  // the procedure destroyed it
-  if (dialog->style & WS_VISIBLE) WinShowWindow(hwnd, TRUE);
+  auto loaded = findWindow(hwnd);
+  if (!loaded) return NULLHANDLE;  // the procedure destroyed it
+  // A dialog that the procedure dismissed already stays hidden.
+  if ((dialog->style & WS_VISIBLE) && !loaded->dismissed) WinShowWindow(hwnd, TRUE);
   return hwnd;
 }
 

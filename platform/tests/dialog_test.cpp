@@ -95,6 +95,20 @@ TEST_F(WindowTest, TemplateVisibilityDecidesWhetherLoadShows) {
   EXPECT_EQ(WinLoadDlg(HWND_DESKTOP, NULLHANDLE, nullptr, NULLHANDLE, 4242, nullptr), NULLHANDLE);
 }
 
+MRESULT dismissOnInit(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_INITDLG) {
+    WinDismissDlg(hwnd, DID_CANCEL);
+    return MRFROMLONG(FALSE);
+  }
+  return WinDefDlgProc(hwnd, msg, mp1, mp2);
+}
+
+TEST_F(WindowTest, DialogDismissedWhileInitializingIsNotShownByLoad) {
+  HWND dialog = WinLoadDlg(HWND_DESKTOP, NULLHANDLE, dismissOnInit, NULLHANDLE, kVisibleDialog, nullptr);
+  ASSERT_TRUE(WinIsWindow(hab_, dialog));
+  EXPECT_FALSE(WinIsWindowVisible(dialog));
+}
+
 TEST_F(WindowTest, DefaultDialogProcedureDismissesOnlyOnOkAndCancel) {
   HWND dialog = openDialog();
   WinSendMsg(dialog, WM_COMMAND, MPFROMSHORT(kButton), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QMenuBar>
+#include <QPointer>
 #include <QWidget>
 
 #include "platform/types.h"
@@ -62,7 +63,7 @@ class DialogFrame final : public QWidget {
   void layoutParts();
 
   ClientArea* client_;
-  QMenuBar* menu_ = nullptr;
+  QPointer<QMenuBar> menu_;  // null again once WinDestroyWindow deletes the bar
   int menuHeightInFrame_ = 0;
   bool sizable_;
 };

@@ -172,6 +172,26 @@ TEST_F(WindowTest, MenuGrowsFrameAndPostsCommandsToIt) {
   EXPECT_EQ(trace(), std::vector<std::string>{"WM_COMMAND 603 from menu"});
 }
 
+TEST_F(WindowTest, DestroyedMenuLeavesTheFrameWithoutMenu) {
+  HWND dialog = WinLoadDlg(HWND_DESKTOP, NULLHANDLE, recordingDialogProc, NULLHANDLE, kDialog, nullptr);
+  SWP before{};
+  WinQueryWindowPos(dialog, &before);
+  HWND menu = WinLoadMenu(dialog, NULLHANDLE, kMenu);
+  ASSERT_NE(menu, NULLHANDLE);
+  WinSendMsg(dialog, WM_UPDATEFRAME, MPFROMLONG(FCF_MENU), nullptr);
+  ASSERT_TRUE(WinDestroyWindow(menu));
+  pmwin::deleteRetiredWidgets();  // as the message loop does
+  auto* frame = static_cast<pmwin::DialogFrame*>(widgetOf(dialog));
+  // The frame must not keep the deleted menu bar.
+  ASSERT_EQ(frame->menuBar(), nullptr);
+  WinSendMsg(dialog, WM_UPDATEFRAME, MPFROMLONG(FCF_MENU), nullptr);
+  SWP after{};
+  WinQueryWindowPos(dialog, &after);
+  EXPECT_EQ(after.cy, before.cy);
+  // A new menu can be loaded into the frame again.
+  EXPECT_NE(WinLoadMenu(dialog, NULLHANDLE, kMenu), NULLHANDLE);
+}
+
 TEST_F(WindowTest, IconTemplateDigitsPickColoursAndDotsAreTransparent) {
   const IconTemplate* icon = findIconTemplate(NULLHANDLE, kIcon);
   ASSERT_NE(icon, nullptr);

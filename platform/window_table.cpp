@@ -96,6 +96,9 @@ void retireWidget(QWidget* widget) {
 }
 
 void deleteRetiredWidgets() {
+  // Widgets belong to the GUI thread, and procDepth counts that thread's
+  // procedures only: another thread's loop leaves them alone.
+  if (!isGuiThread()) return;
   std::vector<QPointer<QWidget>> retired;
   {
     std::lock_guard lock(table().mutex);

@@ -220,6 +220,41 @@ TEST_F(CrossThreadTest, GetMsgWithFilterWaitsWithoutSpinningOverOtherMessages) {
   EXPECT_LT(cpuMs, 100.0) << "the owner polled its queue while waiting";
 }
 
+constexpr ULONG WM_RETIREANDWAIT = WM_USER + 10;
+QPointer<QWidget> retiredFrame;
+bool frameKeptWhileProcRuns = false;
+
+// Destroys the window in mp1, then lets another thread of the layer start
+// and end while this procedure is still running on the GUI thread.
+MRESULT retireAndWaitProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg != WM_RETIREANDWAIT) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  WinDestroyWindow(HWNDFROMMP(mp1));
+  std::thread other([] {
+    asLayerThread([](HAB hab, HMQ hmq) {
+      QMSG qmsg{};
+      WinPostQueueMsg(hmq, WM_USER + 11, nullptr, nullptr);
+      WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0);
+    });
+  });
+  other.join();
+  frameKeptWhileProcRuns = !retiredFrame.isNull();
+  return nullptr;
+}
+
+TEST_F(CrossThreadTest, OtherThreadsNeverDeleteWidgetsOfTheGuiThread) {
+  HWND victim = WinLoadDlg(HWND_DESKTOP, NULLHANDLE, recordingDialogProc, NULLHANDLE, kDialog, nullptr);
+  retiredFrame = widgetOf(victim);
+  ASSERT_FALSE(retiredFrame.isNull());
+  HWND host = pmwin::createObjectWindow(retireAndWaitProc, 1);
+  frameKeptWhileProcRuns = false;
+  WinSendMsg(host, WM_RETIREANDWAIT, MPFROMHWND(victim), nullptr);
+  // Widgets are deleted on the GUI thread, once no procedure runs there.
+  EXPECT_TRUE(frameKeptWhileProcRuns);
+  pmwin::deleteRetiredWidgets();
+  EXPECT_TRUE(retiredFrame.isNull());
+  WinDestroyWindow(host);
+}
+
 // ---- Destroyed windows ----
 
 TEST_F(WindowTest, MessagesToDestroyedWindowAreDropped) {

@@ -200,6 +200,9 @@ BOOL WinDestroyWindow(HWND hwnd) {
       std::lock_guard lock(gone->queue->mutex);
       std::erase(gone->queue->invalid, *it);
     }
+    // A descendant that is a window of its own on the screen (a dialog
+    // loaded with this window as parent) is no Qt child of the top widget.
+    if (gone->widget && gone->widget != topWidget && gone->widget->isWindow()) retireWidget(gone->widget);
     removeWindow(*it);
   }
   // The widget of the window deletes those of its children with it.

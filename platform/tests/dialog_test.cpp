@@ -109,6 +109,20 @@ TEST_F(WindowTest, DialogDismissedWhileInitializingIsNotShownByLoad) {
   EXPECT_FALSE(WinIsWindowVisible(dialog));
 }
 
+TEST_F(WindowTest, DialogGoesWithTheWindowItIsAChildOf) {
+  HWND parent = WinLoadDlg(HWND_DESKTOP, NULLHANDLE, recordingDialogProc, NULLHANDLE, kDialog, nullptr);
+  HWND child = WinLoadDlg(parent, NULLHANDLE, recordingDialogProc, NULLHANDLE, kVisibleDialog, nullptr);
+  ASSERT_NE(child, NULLHANDLE);
+  QPointer<QWidget> childFrame = widgetOf(child);
+  ASSERT_TRUE(childFrame && childFrame->isVisible());
+  ASSERT_TRUE(WinDestroyWindow(parent));
+  EXPECT_FALSE(WinIsWindow(hab_, child));
+  // Its frame, a window of its own on the screen, goes too.
+  EXPECT_TRUE(childFrame.isNull() || !childFrame->isVisible());
+  pmwin::deleteRetiredWidgets();  // as the message loop does
+  EXPECT_TRUE(childFrame.isNull());
+}
+
 TEST_F(WindowTest, DefaultDialogProcedureDismissesOnlyOnOkAndCancel) {
   HWND dialog = openDialog();
   WinSendMsg(dialog, WM_COMMAND, MPFROMSHORT(kButton), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));

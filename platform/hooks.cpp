@@ -16,11 +16,27 @@
 
 namespace {
 
+// The chain's use of a hook's module, handed back when the last holder
+// lets go: the chain, or a walk still running the hook after its release.
+struct ModuleUse {
+  explicit ModuleUse(HMODULE used) : module(used) {}
+  ModuleUse(const ModuleUse&) = delete;
+  ModuleUse& operator=(const ModuleUse&) = delete;
+  ~ModuleUse() { DosFreeModule(module); }
+  HMODULE module;
+};
+
 struct Hook {
   LONG type;
   PFN proc;
   HMODULE module;
   int registrySlot;  // -1 unless published to other processes
+  std::shared_ptr<ModuleUse> moduleUse;  // null for hooks of the program itself
+};
+
+struct InputHook {
+  PFNINPUTHOOK proc;
+  std::shared_ptr<ModuleUse> moduleUse;
 };
 
 // The chain in order of setting; it is walked from the back, newest first.
@@ -29,22 +45,24 @@ struct Hook {
 struct Chain {
   std::mutex lock;
   std::vector<Hook> hooks;
-  std::shared_ptr<const std::vector<PFNINPUTHOOK>> inputs = std::make_shared<std::vector<PFNINPUTHOOK>>();
+  std::shared_ptr<const std::vector<InputHook>> inputs = std::make_shared<std::vector<InputHook>>();
 };
 
 // Input hooks of this process, read without the lock by the message loop.
 std::atomic<unsigned> localInputCount{0};
 
 Chain& chain() {
-  static Chain instance;
-  return instance;
+  // Never destroyed: hooks still set at exit would otherwise free their
+  // modules through a module table that may be gone already.
+  static Chain* instance = new Chain;
+  return *instance;
 }
 
 // Called with the chain locked.
 void rebuildInputSnapshot(Chain& c) {
-  auto inputs = std::make_shared<std::vector<PFNINPUTHOOK>>();
+  auto inputs = std::make_shared<std::vector<InputHook>>();
   for (auto it = c.hooks.rbegin(); it != c.hooks.rend(); ++it)
-    if (it->type == HK_INPUT) inputs->push_back(reinterpret_cast<PFNINPUTHOOK>(it->proc));
+    if (it->type == HK_INPUT) inputs->push_back(InputHook{reinterpret_cast<PFNINPUTHOOK>(it->proc), it->moduleUse});
   localInputCount.store(static_cast<unsigned>(inputs->size()), std::memory_order_relaxed);
   c.inputs = std::move(inputs);
 }
@@ -74,14 +92,14 @@ Placement placeInModule(PFN proc, const std::string& modulePath) {
 }
 
 BOOL runInputChain(HAB hab, QMSG* msg, ULONG removeFlags) {
-  std::shared_ptr<const std::vector<PFNINPUTHOOK>> local;
+  std::shared_ptr<const std::vector<InputHook>> local;
   {
     Chain& c = chain();
     std::lock_guard guard(c.lock);
     local = c.inputs;
   }
-  for (PFNINPUTHOOK proc : *local)
-    if (proc(hab, msg, removeFlags)) return TRUE;
+  for (const InputHook& hook : *local)
+    if (hook.proc(hab, msg, removeFlags)) return TRUE;
   if (hookregistry::othersMayHaveHooks()) {
     std::shared_ptr<const hookregistry::ForeignHooks> foreign = hookregistry::foreignHooks();
     if (foreign) {
@@ -99,6 +117,7 @@ BOOL WinSetHook(HAB hab, HMQ hmq, LONG hookType, PFN proc, HMODULE module) {
   if (hookType != HK_INPUT && hookType != HK_LOCKUP) return FALSE;
 
   std::string entry;
+  std::shared_ptr<ModuleUse> moduleUse;
   if (module != NULLHANDLE) {
     std::string modulePath = loadedModulePath(module);
     if (modulePath.empty()) return FALSE;
@@ -107,6 +126,7 @@ BOOL WinSetHook(HAB hab, HMQ hmq, LONG hookType, PFN proc, HMODULE module) {
     // The chain keeps the module loaded while its hook is set, so releasing
     // the module before the hook cannot leave the chain pointing at nothing.
     if (!retainModule(module)) return FALSE;
+    moduleUse = std::make_shared<ModuleUse>(module);
     entry = placement.entry;
   }
   int slot = -1;
@@ -114,7 +134,7 @@ BOOL WinSetHook(HAB hab, HMQ hmq, LONG hookType, PFN proc, HMODULE module) {
 
   Chain& c = chain();
   std::lock_guard guard(c.lock);
-  c.hooks.push_back(Hook{hookType, proc, module, slot});
+  c.hooks.push_back(Hook{hookType, proc, module, slot, std::move(moduleUse)});
   rebuildInputSnapshot(c);
   return TRUE;
 }
@@ -133,7 +153,8 @@ BOOL WinReleaseHook(HAB hab, HMQ hmq, LONG hookType, PFN proc, HMODULE module) {
     rebuildInputSnapshot(c);
   }
   if (released.registrySlot >= 0) hookregistry::withdraw(released.registrySlot);
-  if (released.module != NULLHANDLE) DosFreeModule(released.module);
+  // The module is freed when `released` goes, unless a walk of the chain
+  // is still running the hook.
   return TRUE;
 }
 
@@ -146,12 +167,13 @@ BOOL callInputHooks(HAB hab, QMSG* msg, ULONG removeFlags) {
 }
 
 void callLockupHooks(HAB hab, HWND frame) {
-  std::vector<PFNLOCKUPHOOK> procs;
+  // Copies of the hooks, which keep their modules loaded while they run.
+  std::vector<Hook> hooks;
   {
     Chain& c = chain();
     std::lock_guard guard(c.lock);
     for (auto it = c.hooks.rbegin(); it != c.hooks.rend(); ++it)
-      if (it->type == HK_LOCKUP) procs.push_back(reinterpret_cast<PFNLOCKUPHOOK>(it->proc));
+      if (it->type == HK_LOCKUP) hooks.push_back(*it);
   }
-  for (PFNLOCKUPHOOK proc : procs) proc(hab, frame);
+  for (const Hook& hook : hooks) reinterpret_cast<PFNLOCKUPHOOK>(hook.proc)(hab, frame);
 }

@@ -165,6 +165,31 @@ TEST_F(HookChain, ModuleStaysLoadedWhileItsHookIsSet) {
   EXPECT_EQ(DosFreeModule(probe), ERROR_INVALID_HANDLE) << "the chain's use was the last";
 }
 
+HMODULE selfReleasingModule = NULLHANDLE;
+PFN selfReleasingEntry = nullptr;
+
+void releaseTheRunningHook() {
+  WinReleaseHook(kHab, NULLHANDLE, HK_INPUT, selfReleasingEntry, selfReleasingModule);
+}
+
+// A hook may release itself while it runs, even when the chain's use of its
+// module is the last: the module stays loaded until the hook has returned.
+TEST_F(HookChain, HookReleasingItselfKeepsItsModuleUntilItReturns) {
+  ASSERT_EQ(DosLoadModule(nullptr, 0, "HOOKPROBE", &selfReleasingModule), NO_ERROR);
+  ASSERT_EQ(DosQueryProcAddr(selfReleasingModule, 0, "probeCallingHook", &selfReleasingEntry), NO_ERROR);
+  PFN callbackAddress = nullptr;
+  ASSERT_EQ(DosQueryProcAddr(selfReleasingModule, 0, "probeHookCallback", &callbackAddress), NO_ERROR);
+  *reinterpret_cast<void (**)()>(callbackAddress) = releaseTheRunningHook;
+  ASSERT_EQ(WinSetHook(kHab, NULLHANDLE, HK_INPUT, selfReleasingEntry, selfReleasingModule), TRUE);
+  ASSERT_EQ(DosFreeModule(selfReleasingModule), NO_ERROR);
+  QMSG msg{};
+  msg.msg = kProbeSwallowedMessage;
+  EXPECT_EQ(callInputHooks(kHab, &msg, 1), TRUE);
+  EXPECT_EQ(WinReleaseHook(kHab, NULLHANDLE, HK_INPUT, selfReleasingEntry, selfReleasingModule), FALSE)
+      << "released by itself";
+  EXPECT_EQ(DosFreeModule(selfReleasingModule), ERROR_INVALID_HANDLE) << "unloaded once the hook returned";
+}
+
 // ---- Hooks of other processes ----
 
 // This environment with LD_LIBRARY_PATH replaced by `libraryPath`, where the

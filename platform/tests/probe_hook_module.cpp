@@ -7,3 +7,14 @@
 extern "C" __attribute__((visibility("default"))) BOOL probeInputHook(HAB, QMSG* msg, ULONG) {
   return msg->msg == kProbeSwallowedMessage ? TRUE : FALSE;
 }
+
+// Called by probeCallingHook each time it runs, when set: lets a test act
+// (release the hook, say) while the module's code is on the stack.
+extern "C" {
+__attribute__((visibility("default"))) void (*probeHookCallback)() = nullptr;
+}
+
+extern "C" __attribute__((visibility("default"))) BOOL probeCallingHook(HAB, QMSG* msg, ULONG) {
+  if (probeHookCallback != nullptr) probeHookCallback();
+  return msg->msg == kProbeSwallowedMessage ? TRUE : FALSE;
+}

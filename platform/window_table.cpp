@@ -202,7 +202,13 @@ BOOL WinDestroyWindow(HWND hwnd) {
     }
     // A descendant that is a window of its own on the screen (a dialog
     // loaded with this window as parent) is no Qt child of the top widget.
-    if (gone->widget && gone->widget != topWidget && gone->widget->isWindow()) retireWidget(gone->widget);
+    // Widgets are the GUI thread's, whichever thread destroys the window.
+    if (gone->widget && gone->widget != topWidget) {
+      QPointer<QWidget> widget = gone->widget;
+      runOnGuiThread([&] {
+        if (widget && widget->isWindow()) retireWidget(widget);
+      });
+    }
     removeWindow(*it);
   }
   // The widget of the window deletes those of its children with it.

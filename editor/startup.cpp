@@ -58,12 +58,13 @@ int runEditor(int argc, char** argv) {
   if (argc > 1) setFileName(editorState, argv[1]);
 
   registerEditorResources();
+  // WM_INITDLG has already put the dialog's and the pane's handles into the
+  // state, before the loader thread that reads them started; storing them
+  // again here would race with that thread for nothing.
   const HWND dialog = WinLoadDlg(HWND_DESKTOP, NULLHANDLE, mainDialogProc, NULLHANDLE, IDD_MAIN, nullptr);
-  editorState->dialogWindow = dialog;
 
   const HWND preview = WinWindowFromID(dialog, IDC_PREVIEW);
   previousPreviewProc = WinSubclassWindow(preview, previewWindowProc);
-  editorState->previewWindow = preview;
 
   const HPOINTER icon = WinLoadPointer(HWND_DESKTOP, NULLHANDLE, IDP_ICON);
   editorState->menuWindow = WinLoadMenu(dialog, NULLHANDLE, IDM_MENU);

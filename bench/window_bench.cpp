@@ -86,6 +86,15 @@ void BM_ListDeleteAtTopWithRepaint(benchmark::State& state) {
 }
 BENCHMARK(BM_ListDeleteAtTopWithRepaint)->Unit(benchmark::kMillisecond);
 
+// Draws the lines in white, each as a move and a line, as the preview does.
+void drawWhite(ImagePresentationSpace& ps, const std::vector<std::pair<POINTL, POINTL>>& lines) {
+  GpiSetColor(&ps, CLR_WHITE);
+  for (const auto& [from, to] : lines) {
+    GpiMove(&ps, &from);
+    GpiLine(&ps, &to);
+  }
+}
+
 void BM_Paint100kLinesInPane(benchmark::State& state) {
   QImage image(434, 286, QImage::Format_RGB32);
   std::mt19937 random(1);
@@ -97,11 +106,7 @@ void BM_Paint100kLinesInPane(benchmark::State& state) {
     ImagePresentationSpace ps(&image);
     RECTL all{0, 0, 434, 286};
     WinFillRect(&ps, &all, CLR_BLACK);
-    GpiSetColor(&ps, CLR_WHITE);
-    for (const auto& [from, to] : lines) {
-      GpiMove(&ps, &from);
-      GpiLine(&ps, &to);
-    }
+    drawWhite(ps, lines);
     benchmark::DoNotOptimize(image.constBits());
   }
   state.SetLabel("goal: at most 50 ms");
@@ -120,11 +125,7 @@ void BM_Paint100kEdgeToEdgeLines(benchmark::State& state) {
   }
   for (auto _ : state) {
     ImagePresentationSpace ps(&image);
-    GpiSetColor(&ps, CLR_WHITE);
-    for (const auto& [from, to] : lines) {
-      GpiMove(&ps, &from);
-      GpiLine(&ps, &to);
-    }
+    drawWhite(ps, lines);
     benchmark::DoNotOptimize(image.constBits());
   }
 }

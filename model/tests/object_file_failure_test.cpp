@@ -14,6 +14,7 @@
 
 #include "model/object_file.h"
 #include "model/tests/object_builders.h"
+#include "tests/support/deadline.h"
 #include "tests/support/run_as_nobody.h"
 
 namespace {
@@ -110,7 +111,11 @@ TEST(SaveWithoutLoss, FullDiskLeavesTheOldFileAndNoTemporaryFile) {
     _exit(writeObjectFile(path.c_str(), big.get()));
   }
   int status = 0;
-  waitpid(child, &status, 0);
+  if (!waitBefore(child, &status, deadlineFromNow())) {
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    FAIL() << "the save under a file-size limit did not end within " << kPeerPatience.count() << " s";
+  }
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), OBJ_WRITE_FAILED);
   EXPECT_EQ(readBytes(path), kOldContent);

@@ -6,6 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/deadline.h"
+
 extern char** environ;
 
 std::vector<std::string> currentEnvironment() {
@@ -15,7 +21,8 @@ std::vector<std::string> currentEnvironment() {
 }
 
 PeerProcess::PeerProcess(const std::string& program, const std::vector<std::string>& arguments,
-                         const std::vector<std::string>& environment) {
+                         const std::vector<std::string>& environment)
+    : program_(program) {
   // Close-on-exec, so that a peer started while another runs does not
   // inherit that one's pipes (and keep its input from ever ending); the
   // dup2 below gives this peer its own two ends without the flag.
@@ -64,19 +71,38 @@ PeerProcess::~PeerProcess() {
 }
 
 std::string PeerProcess::line() {
+  if (fromPeer_ < 0) return "";
   // A byte at a time, so nothing after the newline is taken from the pipe
   // and the next call starts where the peer's next line does.
+  Deadline deadline = deadlineFromNow();
   std::string text;
   char c;
-  while (read(fromPeer_, &c, 1) == 1 && c != '\n') text += c;
-  return text;
+  for (;;) {
+    ssize_t n = readBefore(fromPeer_, &c, 1, deadline);
+    if (n == 1 && c == '\n') return text;
+    if (n == 1) {
+      text += c;
+      continue;
+    }
+    if (n < 0 && errno == ETIMEDOUT) {
+      return "(no line from " + program_ + " within " + std::to_string(kPeerPatience.count()) +
+             " s; it had written \"" + text + "\")";
+    }
+    return text;
+  }
 }
 
 int PeerProcess::finish() {
   if (toPeer_ >= 0) close(toPeer_);
   toPeer_ = -1;
   int status = -1;
-  if (pid_ > 0) waitpid(pid_, &status, 0);
+  if (pid_ > 0 && !waitBefore(pid_, &status, deadlineFromNow())) {
+    ADD_FAILURE() << program_ << " did not end within " << kPeerPatience.count()
+                  << " s of its input closing, so it was killed";
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    status = -1;
+  }
   pid_ = -1;
   return status;
 }

@@ -30,10 +30,13 @@ class PeerProcess {
   PeerProcess& operator=(const PeerProcess&) = delete;
 
   // One line of the peer's output without its newline; empty at the end of
-  // the output.
+  // the output. A peer that says nothing for kPeerPatience gives a text that
+  // names it and what it had written, which no expected line equals.
   std::string line();
   // Lets the peer go on to its end and waits for it. Returns its wait status,
   // or -1 if it was not running (never started, already finished or killed).
+  // A peer that does not end within kPeerPatience is killed and the running
+  // test fails.
   int finish();
   // Ends the peer without giving it a chance to clean up, and reaps it.
   void kill9();
@@ -41,6 +44,7 @@ class PeerProcess {
   pid_t pid() const { return pid_; }
 
  private:
+  std::string program_;
   pid_t pid_ = -1;
   int toPeer_ = -1;
   int fromPeer_ = -1;

@@ -1,6 +1,7 @@
 #include "tests/support/run_as_nobody.h"
 
 #include <grp.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -11,6 +12,8 @@
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
+
+#include "tests/support/deadline.h"
 
 namespace {
 constexpr uid_t kNobody = 65534;
@@ -43,10 +46,17 @@ std::string runAsNobody(const std::function<std::string()>& check) {
   std::string message;
   char buffer[512];
   ssize_t n;
-  while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0) message.append(buffer, static_cast<size_t>(n));
+  Deadline deadline = deadlineFromNow();
+  while ((n = readBefore(pipeFds[0], buffer, sizeof buffer, deadline)) > 0) {
+    message.append(buffer, static_cast<size_t>(n));
+  }
   close(pipeFds[0]);
   int status = 0;
-  waitpid(child, &status, 0);
+  if (!waitBefore(child, &status, deadline)) {
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    return "the check as user 65534 did not end within " + std::to_string(kPeerPatience.count()) + " s";
+  }
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return "";
   if (message.empty()) message = "child ended with status " + std::to_string(status);
   return message;

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QFont>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QPalette>
 
 #include "platform/controls.h"
@@ -26,8 +28,40 @@ void notifyOwner(HWND hwnd, USHORT code) {
 
 namespace {
 
+// Texts in a fixed-pitch font are laid out as columns, so every printable
+// character must advance the same distance. Qt's fixedPitch() flag is no
+// witness of that: it reads what the font database says about the face, and
+// faces that do line up (Noto Sans Mono, to which fontconfig maps "Monospace"
+// on many desktops) report false. So the advances themselves are measured.
+bool advancesAreEqual(const QFont& font) {
+  const QFontMetrics metrics(font);
+  const int advance = metrics.horizontalAdvance(QLatin1Char(' '));
+  for (char c = '!'; c <= '~'; ++c) {
+    if (metrics.horizontalAdvance(QLatin1Char(c)) != advance) return false;
+  }
+  return true;
+}
+
+// The machine's monospace face, unless it fails to line up columns; then a
+// face that does. DejaVu Sans Mono is installed with the program, so the last
+// choice is always there.
+QFont columnFont(const QFont& base, int points) {
+  QFont font(base);
+  font.setStyleHint(QFont::Monospace);
+  font.setFixedPitch(true);
+  font.setPointSize(points);
+  for (const QString& family : {QStringLiteral("Monospace"),
+                                QFontDatabase::systemFont(QFontDatabase::FixedFont).family(),
+                                QStringLiteral("DejaVu Sans Mono")}) {
+    font.setFamily(family);
+    if (advancesAreEqual(font)) return font;
+  }
+  return font;
+}
+
 // "10.System Monospaced": the point size, a dot, the face name. Faces that
-// name a monospaced system font become Qt's fixed-pitch font.
+// name a monospaced system font become a fixed-pitch font whose characters
+// all advance alike.
 QFont fontFromNameSize(const std::string& nameSize, const QFont& base) {
   QString text = QString::fromUtf8(nameSize);
   int dot = text.indexOf(u'.');
@@ -36,15 +70,12 @@ QFont fontFromNameSize(const std::string& nameSize, const QFont& base) {
   int points = text.left(dot).toInt(&ok);
   QString face = text.mid(dot + 1).trimmed();
   if (!ok || points <= 0 || face.isEmpty()) return base;
-  QFont font(base);
   if (face.contains(QStringLiteral("Monospaced"), Qt::CaseInsensitive) ||
       face.compare(QStringLiteral("Courier"), Qt::CaseInsensitive) == 0) {
-    font.setFamily(QStringLiteral("Monospace"));
-    font.setStyleHint(QFont::Monospace);
-    font.setFixedPitch(true);
-  } else {
-    font.setFamily(face);
+    return columnFont(base, points);
   }
+  QFont font(base);
+  font.setFamily(face);
   font.setPointSize(points);
   return font;
 }

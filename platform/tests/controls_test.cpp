@@ -1,5 +1,6 @@
 // The list box and spin button messages, carried out on their widgets.
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QListView>
 #include <QSpinBox>
@@ -153,11 +154,24 @@ const TextCutCase kTextCuts[] = {
 INSTANTIATE_TEST_SUITE_P(Sizes, ListTextCutTest, ::testing::ValuesIn(kTextCuts),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ListBoxTest, FontNameSizeGivesFixedPitchFontOfThatSize) {
+// The list's texts are columns of signed numbers: they line up only when
+// every character the font draws them with advances the same distance,
+// whatever face the machine's fontconfig maps "Monospace" to.
+TEST_F(ListBoxTest, FontNameSizeGivesAFontOfThatSizeWhoseCharactersAllAdvanceAlike) {
   auto record = pmwin::findWindow(WinWindowFromID(dialog_, kList));
   const QFont font = record->widget->font();
   EXPECT_EQ(font.pointSize(), 10);
-  EXPECT_TRUE(QFontInfo(font).fixedPitch());
+  const QFontMetrics metrics(font);
+  const int advance = metrics.horizontalAdvance(QLatin1Char('0'));
+  EXPECT_GT(advance, 0);
+  for (char c = ' '; c <= '~'; ++c) {
+    EXPECT_EQ(metrics.horizontalAdvance(QLatin1Char(c)), advance) << "character '" << c << "' in "
+                                                                   << QFontInfo(font).family().toStdString();
+  }
+  // Two texts of equal length whose characters differ everywhere end at the
+  // same pixel, as two rows of the list must.
+  EXPECT_EQ(metrics.horizontalAdvance(QStringLiteral("( +0000, -1111, +0999 ) - ( -0001, +1000, +0000 )")),
+            metrics.horizontalAdvance(QStringLiteral("( -9999, +8888, -7777 ) - ( +1234, -5678, +9012 )")));
 }
 
 class SpinButtonTest : public WindowTest {

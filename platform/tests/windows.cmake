@@ -14,3 +14,13 @@ add_executable(windows_test
 target_link_libraries(windows_test PRIVATE platform Qt6::Test GTest::gtest_main)
 gtest_discover_tests(windows_test DISCOVERY_MODE PRE_TEST
   PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+
+# The list box's columns must line up even where "Monospace" names a face
+# whose characters do not all advance alike.
+add_test(NAME ListBoxTest.ColumnsLineUpWhenMonospaceIsProportional
+         COMMAND windows_test --gtest_filter=ListBoxTest.FontNameSizeGivesAFontOfThatSizeWhoseCharactersAllAdvanceAlike)
+# Passes only when that one test ran and passed (a filter that matched nothing
+# would pass too).
+set_tests_properties(ListBoxTest.ColumnsLineUpWhenMonospaceIsProportional PROPERTIES
+  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;FONTCONFIG_FILE=${CMAKE_CURRENT_LIST_DIR}/fonts/monospace-is-proportional.conf"
+  PASS_REGULAR_EXPRESSION "\\[  PASSED  \\] 1 test\\.")

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "model/object_file.h"
+#include "model/object_file_columns.h"
 #include "model/safe_write.h"
 #include "tools/convert/obj_export.h"
 #include "tools/convert/obj_import.h"
@@ -209,6 +210,10 @@ void readObject(const Options& options, WireObject* object) {
   if (readObjectBytes(bytes.data(), bytes.size(), object, false, true) == OBJ_SHORT_HEADER)
     fail(name + ":1: shorter than the " + std::to_string(OBJECT_HEADER_SIZE) + "-byte header line (" +
          std::to_string(bytes.size()) + " bytes)");
+  // A negative number in a header field reads as a value that no header
+  // line can hold again: refused, as the editor's save would refuse it.
+  if (!objfile::headerFitsColumns(object->header))
+    fail(name + ":1: the header holds a setting that does not fit its columns");
 }
 
 // The reference axes from the current folder, as the editor reads them, or

@@ -147,6 +147,12 @@ bool parseComment(std::string_view rest, ObjContent* content, Fault* fault) {
     return false;
   }
   objfile::parseHeader(rest.data(), &content->header);
+  // A negative or overlong number reads as a value that no header line can
+  // hold; the object could never be written as the file it came from.
+  if (!objfile::headerFitsColumns(content->header)) {
+    fault->what = "lnz-header holds a setting that does not fit its columns";
+    return false;
+  }
   return true;
 }
 
@@ -244,6 +250,10 @@ bool importObj(std::string_view text, const std::string& name, ObjScaling scalin
                std::string* error) {
   freeLines(object);
   ObjContent content;
+  // Without an lnz-header comment the header is that of a new object's
+  // file (all zeros) as a read adjusts it, so that it survives the next
+  // round trip unchanged.
+  objfile::parseHeader("00_0000_0000_0000_00_00_00_00_0_N_", &content.header);
   Fault fault;
   std::size_t lineNumber = 0;
   while (!text.empty()) {

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -164,12 +163,16 @@ TEST(ImportObjHeader, ReadsTheHeaderComment) {
   freeLines(&object);
 }
 
-TEST(ImportObjHeader, WithoutTheCommentTheHeaderIsAllZero) {
+// A new object's header line is all zeros; read back, its first setting
+// becomes 1.
+TEST(ImportObjHeader, WithoutTheCommentTheHeaderIsANewObjectsAsRead) {
   WireObject object{};
   std::string error;
   ASSERT_TRUE(importObj("v 0 0 0\nl 1 1\n", "in.obj", ObjScaling::Automatic, &object, &error)) << error;
-  const ObjectHeader zero{};
-  EXPECT_EQ(std::memcmp(&object.header, &zero, sizeof zero), 0);
+  const ObjectHeader& h = object.header;
+  EXPECT_EQ((std::vector<int>{h.setting1, h.setting2, h.setting3, h.setting4, h.setting5, h.setting6, h.setting7,
+                              h.setting8, h.setting9, h.settingFlag}),
+            (std::vector<int>{1, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
   freeLines(&object);
 }
 
@@ -227,6 +230,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "bad.obj:3: f needs at least 3 vertices, not 2"},
         FailureCase{"ShortHeaderComment", "# lnz-header 01_0000\n", ObjScaling::Automatic,
                     "bad.obj:1: lnz-header needs the 34 characters of a header line, not 7"},
+        FailureCase{"HeaderCommentWithANegativeSetting", "# lnz-header 05_0100_-100_0300_10_20_30_07_2_Y_\n",
+                    ObjScaling::Automatic, "bad.obj:1: lnz-header holds a setting that does not fit its columns"},
         FailureCase{"KeepRefusesFractions", "v 0 0 0\nv 1 2.5 0\nl 1 2\n", ObjScaling::Keep,
                     "bad.obj:2: 2.5 is not a whole number within -999..1000, and --keep forbids scaling"},
         FailureCase{"KeepRefusesLargeNumbers", "v 0 0 0\n\nv 1 2 1001\nf 1 2 1\n", ObjScaling::Keep,

@@ -17,8 +17,6 @@ target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/pointers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/geometry.cpp
   ${CMAKE_CURRENT_LIST_DIR}/painting.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/line_raster.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/image_ps.cpp
   ${CMAKE_CURRENT_LIST_DIR}/switch_list.cpp
   ${CMAKE_CURRENT_LIST_DIR}/desktop_services.cpp
   ${CMAKE_CURRENT_LIST_DIR}/scripted_desktop_services.cpp

@@ -35,7 +35,11 @@ using PFNLOCKUPHOOK = BOOL (*)(HAB hab, HWND frame);
 
 // Adds `proc` to the chain of `hookType`. Returns FALSE for a null anchor
 // block or procedure, a queue other than NULLHANDLE, an unknown hook type,
-// an unknown module handle, or a procedure that does not lie in `module`.
+// an unknown module handle, a procedure that does not lie in `module`, or an
+// input hook that is to reach the other processes (set with its module, under
+// an exported name) when the user's hook registry cannot take it: it cannot
+// be had (no space, a file of someone else in its place), a stuck process
+// holds it for seconds, or it is full. The hook is then not set at all.
 // While the hook is set, the chain holds one use of its module.
 BOOL WinSetHook(HAB hab, HMQ hmq, LONG hookType, PFN proc, HMODULE module);
 

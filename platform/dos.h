@@ -76,8 +76,9 @@ using PFN = void (*)();
 // the current folder, and never by a name holding a slash. The file found
 // first must be one that only the user or root could have put there (it and
 // every folder above it theirs and writable by nobody else, see
-// trusted_file.h); otherwise the load fails with ERROR_ACCESS_DENIED. Loading a module
-// that is already loaded gives the same handle and counts one more use.
+// trusted_file.h); otherwise the load fails with ERROR_ACCESS_DENIED.
+// Loading a module that is already loaded gives the same handle and counts
+// one more use.
 // On failure, when `failName` is not null, the name that could not be loaded
 // is copied there, cut to failLen - 1 characters and terminated.
 APIRET DosLoadModule(char* failName, ULONG failLen, const char* moduleName, HMODULE* module);

@@ -11,8 +11,9 @@
 // DosLoadModule) is system-wide for the user: every other process of the
 // same user that runs on this layer loads that module file by its path and
 // calls the hook too, until the setting process releases it or ends. The
-// module file must belong to the user or to root and be writable by nobody
-// else, or the other processes do not load it. An input hook set without a
+// module file and every folder above it must belong to the user or to root
+// and be writable by nobody else (trusted_file.h), or the other processes
+// do not load it. An input hook set without a
 // module, and every lockup hook, stays in the setting process. Hooks are
 // called newest first.
 #pragma once

@@ -86,7 +86,7 @@ AttachResult attachArea(const char* name) {
       result = AttachResult::Failed;
     }
     if (result == AttachResult::Shared) {
-      mappingguard::watch(a, sizeof(SharedArea));
+      mappingguard::watch(a, sizeof(SharedArea), fd);
       protectPasswordPage(a);
       current = attachment(fd, a, true, name);
     } else {

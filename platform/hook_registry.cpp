@@ -95,7 +95,7 @@ Registry* openRegistry() {
   Area* area = nullptr;
   int fd = mapRegistryFile(&area, nullptr);
   if (fd < 0) return nullptr;
-  mappingguard::watch(area, sizeof(Area));
+  mappingguard::watch(area, sizeof(Area), fd);
   auto* registry = new Registry;  // lives as long as the process
   registry->fd = fd;
   registry->area = area;
@@ -114,9 +114,12 @@ void keepMapped(Registry& r) {
   if (fd < 0) {
     // Nothing to attach to: zero pages keep the range readable, and say
     // that nobody has hooks.
+    mappingguard::unwatch(r.area);
     mmap(r.area, sizeof(Area), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
     return;
   }
+  mappingguard::unwatch(r.area);
+  mappingguard::watch(r.area, sizeof(Area), fd);
   close(r.fd);
   r.fd = fd;
   detail::ownCount.fetch_sub(static_cast<std::uint32_t>(r.ownSlots.size()));
@@ -236,10 +239,11 @@ void withdraw(int slot) {
   // clears it.
   if (userstate::lockByteWithin(r->fd, kTableLock, F_WRLCK, userstate::kLockPatienceMs)) {
     Slot& s = r->area->slots[slot];
-    s.used.store(0);
+    // The entry may be gone already, with a file that was cut short and
+    // given its pages back; the count must not go below what is there.
+    if (s.used.exchange(0) != 0) r->area->usedSlots.fetch_sub(1);
     copyField(s.module, kPathBytes, "");
     copyField(s.entry, kEntryBytes, "");
-    r->area->usedSlots.fetch_sub(1);
     r->area->generation.fetch_add(1);
     userstate::unlockByte(r->fd, kTableLock);
   }

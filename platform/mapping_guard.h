@@ -6,9 +6,11 @@
 // user's own programs (or the user by hand) can truncate one, but a holder
 // must survive that: the input hooks read the mapping for every message, and
 // checking the file before every read would cost a system call each time.
-// Instead, a fault inside a watched range puts zero pages in the range's
-// place and lets the access run again; it then reads zeros, and the owner
-// of the mapping attaches to the file anew at its next check (see
+// Instead, a fault inside a watched range gives the file its pages back
+// (zeros, as a fresh area starts) and lets the access run again, so every
+// holder goes on sharing the same file. Should that fail too (no space
+// left), zero pages of the process's own take the range's place, and the
+// owner of the mapping attaches anew at its next check (see
 // userstate::stillWhole). Faults anywhere else go to the handler that was
 // there before, or end the process as they would have.
 //
@@ -17,6 +19,7 @@
 // the handlers chain.
 #pragma once
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
 
@@ -31,6 +34,7 @@ constexpr int kRanges = 4;
 struct Range {
   std::atomic<std::uintptr_t> start{0};
   std::atomic<std::size_t> length{0};
+  std::atomic<int> fd{-1};  // the mapped file
 };
 
 inline Range ranges[kRanges];
@@ -43,7 +47,10 @@ inline void onBusError(int signal, siginfo_t* info, void* context) {
     std::uintptr_t start = range.start.load(std::memory_order_acquire);
     std::size_t length = range.length.load(std::memory_order_acquire);
     if (start == 0 || address < start || address - start >= length) continue;
-    // mmap is a plain system call, safe in a signal handler in practice.
+    // fallocate and mmap are plain system calls, safe in a signal handler
+    // in practice.
+    int fd = range.fd.load(std::memory_order_acquire);
+    if (fd >= 0 && fallocate(fd, 0, 0, static_cast<off_t>(length)) == 0) return;
     void* zeros = mmap(reinterpret_cast<void*>(start), length, PROT_READ | PROT_WRITE,
                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
     if (zeros != MAP_FAILED) return;
@@ -61,8 +68,8 @@ inline void onBusError(int signal, siginfo_t* info, void* context) {
   }
 }
 
-// Watches the mapping [start, start + length).
-inline void watch(void* start, std::size_t length) {
+// Watches the mapping [start, start + length) of the file open as `fd`.
+inline void watch(void* start, std::size_t length, int fd) {
   if (!installed.exchange(true)) {
     struct sigaction action {};
     action.sa_sigaction = onBusError;
@@ -74,6 +81,7 @@ inline void watch(void* start, std::size_t length) {
     std::uintptr_t expected = 0;
     if (range.start.load() != 0) continue;
     range.length.store(length, std::memory_order_release);
+    range.fd.store(fd, std::memory_order_release);
     if (range.start.compare_exchange_strong(expected, reinterpret_cast<std::uintptr_t>(start))) return;
   }
 }

@@ -312,5 +312,24 @@ TEST(HookChainAcrossProcesses, StuckRegistryHolderRefusesTheHookInTime) {
   peer.finish();
 }
 
+// The registry file cut short under the processes that map it (by hand, or
+// by a program of the user gone wrong): the next message a reader takes
+// must not kill it, and the registry must go on carrying hooks for all.
+TEST(HookChainAcrossProcesses, RegistryCutShortUnderItsReadersKeepsWorking) {
+  {
+    Peer first("HOOKPROBE", "release", PROBE_MODULE_DIR);
+    ASSERT_EQ(first.line(), "ready");
+    ASSERT_TRUE(probeSwallowedSettles(true));
+    ASSERT_EQ(truncate(stateFolder.file("praxolin-hooks").c_str(), 0), 0);
+    EXPECT_FALSE(probeSwallowed()) << "the entries went with the file's pages";
+    first.finish();
+  }
+  Peer second("HOOKPROBE", "release", PROBE_MODULE_DIR);
+  ASSERT_EQ(second.line(), "ready");
+  EXPECT_TRUE(probeSwallowedSettles(true)) << "a hook published afterwards reaches this process";
+  second.finish();
+  EXPECT_TRUE(probeSwallowedSettles(false));
+}
+
 }  // namespace
 

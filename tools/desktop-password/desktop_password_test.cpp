@@ -94,6 +94,7 @@ TEST_F(DesktopPassword, SetsOnlyAPasswordTheScreenSaverCanHandOver) {
       {"the same entry twice", "open sesame\nopen sesame\n", "open sesame", nullptr},
       {"fifteen characters, the most there is", "123456789012345\n123456789012345\n", "123456789012345", nullptr},
       {"sixteen characters", "1234567890123456\n1234567890123456\n", "", "at most 15"},
+      {"a line of 300 characters", std::string(300, 'x') + "\n" + std::string(300, 'x') + "\n", "", "at most 15"},
       {"two different entries", "open sesame\nopen sesame!\n", "", "differ"},
       {"the empty password", "\n\n", "", "empty"},
       {"only one entry", "open sesame\n", "", "second time"},

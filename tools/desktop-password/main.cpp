@@ -58,8 +58,8 @@ int main(int argc, char** argv) {
     return fail("the two entries differ");
   if (first.length == 0) return fail("an empty password would let anyone unlock the desktop");
   if (static_cast<std::size_t>(first.length) > kMaxLockupPassword)
-    return fail("the password is " + std::to_string(first.length) + " characters long, and the screen saver can hand over at most " +
-                std::to_string(kMaxLockupPassword));
+    return fail("the password is longer than the screen saver can hand over (at most " +
+                std::to_string(kMaxLockupPassword) + " characters)");
 
   char hash[crypto_pwhash_STRBYTES];
   if (crypto_pwhash_str_alg(hash, first.text, static_cast<unsigned long long>(first.length),

@@ -29,7 +29,7 @@ long readLine(char* buffer, std::size_t size) {
   if (std::feof(stdin)) return static_cast<long>(length);
   for (int c = std::getchar(); c != EOF && c != '\n'; c = std::getchar()) {
   }
-  return -1;
+  return static_cast<long>(size);
 }
 
 }  // namespace

@@ -156,7 +156,7 @@ int main(int argc, char** argv) {
     startUp = d.secondsToShown();
     driver = &d;
     benchmark::RunSpecifiedBenchmarks();
-    d.close();
+    d.quit();
   });
   std::printf("start-up with %d lines, program entry to window shown: %.1f ms (goal 300 ms)\n", kLines,
               startUp * 1e3);

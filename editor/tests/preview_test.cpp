@@ -83,7 +83,7 @@ TEST(Preview, ShowsTheAxesInTheirColoursAndTheLineUnderEditAtTheCentre) {
   QImage image;
   session.run({}, [&](Driver& d) {
     if (d.waitUntilShown()) image = d.paintPreview();
-    d.close();
+    d.quit();
   });
   ASSERT_FALSE(image.isNull());
   EXPECT_GT(countPixels(image, CLR_PINK), 50);
@@ -99,7 +99,7 @@ TEST(Preview, ShowsTheAxesInTheirColoursAndTheLineUnderEditAtTheCentre) {
 
 TEST(Preview, SevenAxisLinesShowPinkAndCyanButNoYellow) {
   EditorSession session;
-  const std::string axes = session.folder.file("seven.dat");
+  const std::string axes = session.folder.file("praxolin.dat");
   {
     FILE* file = std::fopen(axes.c_str(), "wb");
     std::fputs("01_0000_0000_0000_00_00_00_00_0_N_\r\n", file);
@@ -107,11 +107,10 @@ TEST(Preview, SevenAxisLinesShowPinkAndCyanButNoYellow) {
       std::fprintf(file, "%+06d %+06d +00000 %+06d %+06d +00000_\r\n", -900 + i * 50, -900, -900 + i * 50, 900);
     std::fclose(file);
   }
-  session.axesFile = axes;
   QImage image;
   session.run({}, [&](Driver& d) {
     if (d.waitUntilShown()) image = d.paintPreview();
-    d.close();
+    d.quit();
   });
   ASSERT_FALSE(image.isNull());
   EXPECT_GT(countPixels(image, CLR_PINK), 0);
@@ -122,7 +121,7 @@ TEST(Preview, SevenAxisLinesShowPinkAndCyanButNoYellow) {
 TEST(Preview, TurningAndTurningBackGivesExactlyTheFirstPicture) {
   EditorSession session;
   QImage first, turned, back;
-  session.run({std::string(SOURCE_DIR) + "/examples/house.lnz"}, [&](Driver& d) {
+  session.run({session.example("house.lnz")}, [&](Driver& d) {
     if (!d.waitUntilShown()) return;
     first = d.paintPreview();
     d.typeInto(IDC_ROTATE_X, "30");
@@ -131,7 +130,7 @@ TEST(Preview, TurningAndTurningBackGivesExactlyTheFirstPicture) {
     d.typeInto(IDC_ROTATE_X, "0");
     d.focus(IDC_ROTATE_Y);
     back = d.paintPreview();
-    d.close();
+    d.quit();
   });
   ASSERT_FALSE(first.isNull());
   EXPECT_GT(countPixels(first, CLR_WHITE), 100);
@@ -142,12 +141,12 @@ TEST(Preview, TurningAndTurningBackGivesExactlyTheFirstPicture) {
 TEST(Preview, SelectedLineIsRedOnlyWhileSelected) {
   EditorSession session;
   QImage none, selected;
-  session.run({std::string(SOURCE_DIR) + "/examples/cube.lnz"}, [&](Driver& d) {
+  session.run({session.example("cube.lnz")}, [&](Driver& d) {
     if (!d.waitUntilShown()) return;
     none = d.paintPreview();
     d.selectItem(3);
     selected = d.paintPreview();
-    d.close();
+    d.quit();
   });
   EXPECT_EQ(countPixels(none, CLR_RED), 0);
   EXPECT_GT(countPixels(selected, CLR_RED), 10);
@@ -156,12 +155,12 @@ TEST(Preview, SelectedLineIsRedOnlyWhileSelected) {
 TEST(Preview, WhileBusyOnlyBlackIsPainted) {
   EditorSession session;
   QImage image;
-  session.run({std::string(SOURCE_DIR) + "/examples/cube.lnz"}, [&](Driver& d) {
+  session.run({session.example("cube.lnz")}, [&](Driver& d) {
     if (!d.waitUntilShown()) return;
     d.gui([] { editorState->busy = 1; });
     image = d.paintPreview();
     d.gui([] { editorState->busy = 0; });
-    d.close();
+    d.quit();
   });
   ASSERT_FALSE(image.isNull());
   EXPECT_EQ(countPixels(image, CLR_BLACK), image.width() * image.height());
@@ -179,7 +178,7 @@ TEST(Preview, EraseBackgroundIsRefusedAndOtherMessagesReachTheStaticControl) {
       fromStatic = previewWindowProc(pane, WM_USER + 99, MPFROMLONG(1), MPFROMLONG(2));
       direct = previousPreviewProc(pane, WM_USER + 99, MPFROMLONG(1), MPFROMLONG(2));
     });
-    d.close();
+    d.quit();
   });
   EXPECT_EQ(LONGFROMMR(erase), FALSE);
   EXPECT_EQ(fromStatic, direct);

@@ -62,6 +62,8 @@ class Driver {
   double secondsToShown() const { return secondsToShown_; }
   // Lets the editor's thread handle everything queued so far.
   void settle();
+  // Whether the editor has ended.
+  bool ended() const { return *editorEnded_; }
 
   HWND dialog();
   HWND control(USHORT id);

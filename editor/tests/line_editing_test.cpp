@@ -270,6 +270,37 @@ TEST(Editing, ItemsThatAreNotLineTextsArePassedOverByEditAndSave) {
             "00_0000_0000_0000_00_00_00_00_0_N_\r\n+00000 +00000 +00000 +00000 +00000 +00000_\r\n");
 }
 
+// Undo and redo bring back the very picture the person saw: the object, the
+// red selection and the green line under edit.
+TEST(Editing, UndoAndRedoRestoreThePicturePixelForPixel) {
+  EditorSession session;
+  QImage typed, deleted, undone, redone;
+  session.run({session.example("house.lnz")}, [&](Driver& d) {
+    if (!d.waitUntilShown()) return;
+    d.selectItem(1);
+    typeLine(d, {100, -200, 300, -400, 500, -600});
+    typed = d.paintPreview();
+    d.click(IDC_ADD);
+    d.selectItem(3);
+    d.click(IDC_EDIT);
+    d.selectItem(5);
+    d.click(IDC_DELETE);
+    deleted = d.paintPreview();
+    d.command(IDM_UNDO);
+    d.command(IDM_REDO);
+    redone = d.paintPreview();
+    for (int i = 0; i < 3; ++i) d.command(IDM_UNDO);
+    undone = d.paintPreview();
+    d.quit();
+  });
+  ASSERT_FALSE(typed.isNull());
+  EXPECT_GT(countPixels(typed, CLR_RED), 0) << "item 1 is selected";
+  EXPECT_GT(countPixels(typed, CLR_GREEN), 10) << "the typed line is drawn";
+  EXPECT_NE(deleted, typed);
+  EXPECT_EQ(redone, deleted);
+  EXPECT_EQ(undone, typed);
+}
+
 TEST(Editing, AddOnAnEmptyEditorCreatesTheDisplayCopy) {
   EditorSession session;
   bool hadDisplay = true, hasDisplay = false;

@@ -1,6 +1,6 @@
-// The File and Window menus: New, Open, Save, Save As, Save Position and
-// About (Exit and Close end the loop in the dialog procedure), and the
-// message boxes they show.
+// The File, Edit and Window menus: New, Open, Save, Save As, Undo, Redo,
+// Save Position and About (Exit and Close end the loop in the dialog
+// procedure), and the message boxes they show.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>

@@ -4,13 +4,20 @@ target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/dos_thread.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dos_time.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dos_module.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/trusted_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/hooks.cpp
   ${CMAKE_CURRENT_LIST_DIR}/hook_registry.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lockup.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/desktop_profile.cpp
 )
 # Module loading and threads come from the C library.
 find_package(Threads REQUIRED)
 target_link_libraries(platform PUBLIC ${CMAKE_DL_LIBS} Threads::Threads rt)
+# The lockup password is kept as an Argon2id hash, made and checked by
+# libsodium.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
+target_link_libraries(platform PUBLIC PkgConfig::SODIUM)
 
 # Programs that load hook modules (TUVIX, and through the cross-process input
 # chain every program on the layer) link platform_host instead of platform:

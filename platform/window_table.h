@@ -40,6 +40,7 @@ struct WindowRecord {
   bool modal = false;
   bool dismissed = false;
   ULONG result = 0;
+  HACCEL accelTable = NULLHANDLE;
 };
 
 // Adds the record to the table and gives it a new handle, which it returns.

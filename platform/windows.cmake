@@ -4,6 +4,7 @@ target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/window_table.cpp
   ${CMAKE_CURRENT_LIST_DIR}/messages.cpp
   ${CMAKE_CURRENT_LIST_DIR}/keyboard_filter.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/accelerators.cpp
   ${CMAKE_CURRENT_LIST_DIR}/frame_widget.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialogs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialog_units.cpp
@@ -17,8 +18,6 @@ target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/pointers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/geometry.cpp
   ${CMAKE_CURRENT_LIST_DIR}/painting.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/line_raster.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/image_ps.cpp
   ${CMAKE_CURRENT_LIST_DIR}/switch_list.cpp
   ${CMAKE_CURRENT_LIST_DIR}/desktop_services.cpp
   ${CMAKE_CURRENT_LIST_DIR}/scripted_desktop_services.cpp

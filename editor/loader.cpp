@@ -11,6 +11,7 @@
 #include "editor/editids.h"
 #include "editor/editor_state.h"
 #include "model/object_file.h"
+#include "model/reference_axes.h"
 #include "model/view_scene.h"
 #include "platform/profile.h"
 
@@ -25,7 +26,7 @@ void readWindowPos(HWND dialog, EditorState* state) {
 }
 
 int loadReferenceAxes(EditorState* state) {
-  if (readObjectFile("praxolin.dat", &state->axesModel, false, true) != OBJ_OK) return 0;
+  if (readObjectFile(referenceAxesFile().c_str(), &state->axesModel, false, true) != OBJ_OK) return 0;
   RECTL pane{};
   WinQueryWindowRect(state->previewWindow, &pane);
   fitAxesToPane(&state->axesModel, pane);

@@ -1,4 +1,5 @@
 #include "platform/desktop_profile.h"
+#include "platform/profile.h"
 
 #include <fcntl.h>
 #include <sodium.h>
@@ -61,11 +62,8 @@ std::string_view passwordValue(std::string_view content) {
 
 std::string desktopProfilePath() {
   if (const char* chosen = getenv("PRAXOLIN_DESKTOP_PROFILE"); chosen != nullptr && chosen[0] != '\0') return chosen;
-  if (const char* config = getenv("XDG_CONFIG_HOME"); config != nullptr && config[0] == '/')
-    return std::string(config) + "/praxolin/desktop.ini";
-  if (const char* home = getenv("HOME"); home != nullptr && home[0] == '/')
-    return std::string(home) + "/.config/praxolin/desktop.ini";
-  return {};
+  const std::string folder = configFolder();
+  return folder.empty() ? folder : folder + "/desktop.ini";
 }
 
 bool readLockupHash(std::string* hash) {

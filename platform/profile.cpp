@@ -9,7 +9,10 @@
 #include <QString>
 #include <QVariant>
 
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -52,12 +55,39 @@ bool canReadAndWrite(const char* fileName) {
   return regular;
 }
 
+// Makes each missing folder of `path` with mode 0700 (existing ones are left
+// as they are).
+bool makeFolders(const std::string& path) {
+  for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+    if (mkdir(path.substr(0, slash).c_str(), 0700) != 0 && errno != EEXIST) return false;
+  }
+  return mkdir(path.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+// Where a profile of that name is kept.
+std::string profilePath(const char* fileName) {
+  if (std::strchr(fileName, '/') != nullptr) return fileName;
+  struct stat info {};
+  if (stat(fileName, &info) == 0) return fileName;
+  const std::string folder = configFolder();
+  if (folder.empty() || !makeFolders(folder)) return fileName;
+  return folder + "/" + fileName;
+}
+
 }  // namespace
+
+std::string configFolder() {
+  if (const char* config = getenv("XDG_CONFIG_HOME"); config != nullptr && config[0] == '/')
+    return std::string(config) + "/praxolin";
+  if (const char* home = getenv("HOME"); home != nullptr && home[0] == '/') return std::string(home) + "/.config/praxolin";
+  return {};
+}
 
 HINI PrfOpenProfile(HAB, const char* fileName) {
   if (fileName == nullptr || fileName[0] == '\0') return NULLHANDLE;
-  if (!canReadAndWrite(fileName)) return NULLHANDLE;
-  auto settings = std::make_unique<QSettings>(QString::fromLocal8Bit(fileName), QSettings::IniFormat);
+  const std::string path = profilePath(fileName);
+  if (!canReadAndWrite(path.c_str())) return NULLHANDLE;
+  auto settings = std::make_unique<QSettings>(QString::fromLocal8Bit(path.c_str()), QSettings::IniFormat);
   ProfileTable& t = table();
   std::lock_guard guard(t.lock);
   HINI handle = t.next++;

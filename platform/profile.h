@@ -7,10 +7,22 @@
 // crash loses nothing that a call reported as written.
 #pragma once
 
+#include <string>
+
 #include "platform/handles.h"
 
-// Opens the profile kept in `fileName`, a path that may be relative to the
-// current folder, creating an empty file when there is none. Returns
+// The user's configuration folder of the programs built on this layer:
+// $XDG_CONFIG_HOME/praxolin when that is an absolute path, else
+// $HOME/.config/praxolin; empty when neither names a place.
+std::string configFolder();
+
+// Opens the profile kept in `fileName`, creating an empty file when there is
+// none. A name with a folder in it is taken as it is. A bare name
+// ("saver.ini") names the file in the current folder when one is there, so a
+// working folder may keep its own; otherwise the file in the user's
+// configuration folder (see configFolder), which is created, private, when
+// missing, so that a program started from a menu never writes into whatever
+// folder it was started in. Returns
 // NULLHANDLE when the name is a folder or the file cannot be both read and
 // written by this process; a file whose content is damaged opens and reads as
 // if it held no keys. `hab` is not looked at.

@@ -361,7 +361,9 @@ TEST_P(SavePosition, StoresARectangleTheNextStartPlacesTheWindowAt) {
 
   LONG saved[4] = {};
   ULONG size = sizeof saved;
-  const std::string profilePath = session.folder.file("saver.ini");
+  // The folder had no saver.ini, so the profile went to the configuration
+  // folder.
+  const std::string profilePath = session.folder.file("config/praxolin/saver.ini");
   HINI profile = PrfOpenProfile(NULLHANDLE, profilePath.c_str());
   ASSERT_NE(profile, NULLHANDLE);
   ASSERT_TRUE(PrfQueryProfileData(profile, "PRAXOLIN", "WindowPos", saved, &size));

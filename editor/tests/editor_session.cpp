@@ -25,6 +25,10 @@ EditorSession::EditorSession() {
   previousFolder_ = cwd;
   std::free(cwd);
   std::filesystem::copy_file(std::string(SOURCE_DIR) + "/data/praxolin.dat", folder.file("praxolin.dat"));
+  // Profiles the folder does not hold go to the user's configuration
+  // folder: this session's own, never the real one.
+  if (const char* config = getenv("XDG_CONFIG_HOME")) previousConfigHome_ = config;
+  setenv("XDG_CONFIG_HOME", folder.file("config").c_str(), 1);
 }
 
 std::string EditorSession::example(const std::string& name) {
@@ -34,6 +38,11 @@ std::string EditorSession::example(const std::string& name) {
 }
 
 EditorSession::~EditorSession() {
+  if (previousConfigHome_) {
+    setenv("XDG_CONFIG_HOME", previousConfigHome_->c_str(), 1);
+  } else {
+    unsetenv("XDG_CONFIG_HOME");
+  }
   if (chdir(previousFolder_.c_str()) != 0) std::perror("chdir");
 }
 

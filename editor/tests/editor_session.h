@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,9 @@ class Driver;
 
 class EditorSession {
  public:
-  // Makes the scratch folder and copies praxolin.dat into it.
+  // Makes the scratch folder and copies praxolin.dat into it; profiles that
+  // are not in the folder are kept in its "config/praxolin" while the
+  // session lasts.
   EditorSession();
   ~EditorSession();
 
@@ -43,6 +46,7 @@ class EditorSession {
   ScriptedDesktopServices desktop;
 
  private:
+  std::optional<std::string> previousConfigHome_;
   std::string previousFolder_;
 };
 

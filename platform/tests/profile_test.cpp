@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -44,20 +46,81 @@ TEST(Profile, BinaryValueSurvivesCloseAndReopen) {
   PrfCloseProfile(reader);
 }
 
-TEST(Profile, RelativeNameIsTakenFromCurrentFolder) {
+// Where a profile named without a folder is kept: the current folder when it
+// holds that file already, otherwise the user's configuration folder, made
+// private when it is missing. Paths in the rows are relative to a scratch
+// folder that is the current folder, HOME, and (when set) XDG_CONFIG_HOME's
+// parent.
+struct LocationCase {
+  const char* name;
+  bool inCurrentFolder;    // saver.ini exists in the current folder beforehand
+  const char* configHome;  // XDG_CONFIG_HOME below the scratch folder; null: unset; "": set to a relative name
+  const char* opened;      // the name handed to PrfOpenProfile
+  const char* expected;    // where the value lands
+  const char* madePrivate; // a folder the open made, which must be 0700; null: none
+};
+
+class ProfileLocation : public testing::TestWithParam<LocationCase> {};
+
+TEST_P(ProfileLocation, KeepsTheFileWhereTheRuleSays) {
+  const LocationCase& c = GetParam();
   ScratchFolder folder;
   char previous[4096];
   ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
-  ASSERT_EQ(chdir(folder.path().c_str()), 0);
-  HINI hini = PrfOpenProfile(0, "saver.ini");
-  bool written = hini != NULLHANDLE && PrfWriteProfileData(hini, "A", "K", "xyz", 3) == TRUE;
+  const char* oldHome = getenv("HOME");
+  const std::string savedHome = oldHome ? oldHome : "";
+  const char* oldConfig = getenv("XDG_CONFIG_HOME");
+  const std::optional<std::string> savedConfig = oldConfig ? std::optional<std::string>(oldConfig) : std::nullopt;
+
+  ASSERT_EQ(mkdir(folder.file("work").c_str(), 0755), 0);
+  if (c.inCurrentFolder) writeFile(folder.file("work/saver.ini"), "");
+  setenv("HOME", folder.path().c_str(), 1);
+  if (c.configHome == nullptr) {
+    unsetenv("XDG_CONFIG_HOME");
+  } else if (c.configHome[0] == '\0') {
+    setenv("XDG_CONFIG_HOME", "relative/config", 1);
+  } else {
+    setenv("XDG_CONFIG_HOME", folder.file(c.configHome).c_str(), 1);
+  }
+  ASSERT_EQ(chdir(folder.file("work").c_str()), 0);
+  HINI hini = PrfOpenProfile(0, c.opened);
+  const bool written = hini != NULLHANDLE && PrfWriteProfileData(hini, "A", "K", "xyz", 3) == TRUE;
   PrfCloseProfile(hini);
   ASSERT_EQ(chdir(previous), 0);
-  EXPECT_TRUE(written);
+  setenv("HOME", savedHome.c_str(), 1);
+  if (savedConfig) {
+    setenv("XDG_CONFIG_HOME", savedConfig->c_str(), 1);
+  } else {
+    unsetenv("XDG_CONFIG_HOME");
+  }
+
+  EXPECT_TRUE(written) << c.name;
   struct stat info {};
-  EXPECT_EQ(stat(folder.file("saver.ini").c_str(), &info), 0);
-  EXPECT_GT(info.st_size, 0);
+  ASSERT_EQ(stat(folder.file(c.expected).c_str(), &info), 0) << c.name << ": nothing at " << c.expected;
+  EXPECT_GT(info.st_size, 0) << c.name;
+  if (c.madePrivate) {
+    ASSERT_EQ(stat(folder.file(c.madePrivate).c_str(), &info), 0) << c.name;
+    EXPECT_EQ(info.st_mode & 0777, 0700u) << c.name << ": " << c.madePrivate;
+  }
+  if (std::string(c.expected) != "work/saver.ini") {
+    EXPECT_NE(stat(folder.file("work/saver.ini").c_str(), &info), 0) << c.name << ": written in the current folder too";
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, ProfileLocation,
+    testing::Values(
+        LocationCase{"PresentInTheCurrentFolder", true, "cfg", "saver.ini", "work/saver.ini", nullptr},
+        LocationCase{"AbsentGoesToTheConfigHome", false, "cfg", "saver.ini", "cfg/praxolin/saver.ini",
+                     "cfg/praxolin"},
+        LocationCase{"MissingConfigFoldersAreMadePrivate", false, "deep/cfg", "saver.ini",
+                     "deep/cfg/praxolin/saver.ini", "deep/cfg"},
+        LocationCase{"WithoutConfigHomeGoesBelowHome", false, nullptr, "saver.ini", ".config/praxolin/saver.ini",
+                     ".config/praxolin"},
+        LocationCase{"RelativeConfigHomeIsIgnored", false, "", "saver.ini", ".config/praxolin/saver.ini",
+                     ".config"},
+        LocationCase{"ANameWithAFolderIsTakenAsItIs", false, "cfg", "./saver.ini", "work/saver.ini", nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Profile, MissingKeyLeavesBufferAndSizeUntouched) {
   ScratchFolder folder;

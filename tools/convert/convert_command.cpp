@@ -17,6 +17,7 @@
 
 #include "model/object_file.h"
 #include "model/object_file_columns.h"
+#include "model/reference_axes.h"
 #include "model/safe_write.h"
 #include "tools/convert/obj_export.h"
 #include "tools/convert/obj_import.h"
@@ -216,17 +217,14 @@ void readObject(const Options& options, WireObject* object) {
     fail(name + ":1: the header holds a setting that does not fit its columns");
 }
 
-// The reference axes from the current folder, as the editor reads them, or
-// else the installed copy.
+// The reference axes from where the editor reads them.
 void readAxes(WireObject* axes) {
-  const std::string installed = std::string(PRAXOLIN_DATA_DIR) + "/praxolin.dat";
-  for (const std::string& file : {std::string("praxolin.dat"), installed}) {
-    const ObjectFileStatus status = readObjectFile(file.c_str(), axes, false, true);
-    if (status == OBJ_OK) return;
-    if (status == OBJ_SHORT_HEADER)
-      fail(file + ":1: shorter than the " + std::to_string(OBJECT_HEADER_SIZE) + "-byte header line");
-  }
-  fail("praxolin.dat: not in the current folder nor in " + std::string(PRAXOLIN_DATA_DIR) +
+  const std::string file = referenceAxesFile();
+  const ObjectFileStatus status = readObjectFile(file.c_str(), axes, false, true);
+  if (status == OBJ_OK) return;
+  if (status == OBJ_SHORT_HEADER)
+    fail(file + ":1: shorter than the " + std::to_string(OBJECT_HEADER_SIZE) + "-byte header line");
+  fail("praxolin.dat: not in the current folder nor at " + installedAxesFile() +
        " (--no-axes draws without the reference axes)");
 }
 

@@ -234,12 +234,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ConvertProgram, WithoutAnyAxesFileAPictureNeedsNoAxes) {
-  if (access(PRAXOLIN_DATA_DIR "/praxolin.dat", F_OK) == 0) GTEST_SKIP() << "the axes are installed here";
+  // The build tree has no installed copy beside the program.
   ScratchFolder folder;
   Outcome run = runConvert(folder.path(), {kExamples + "cube.lnz", "out.svg"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "praxolin.dat: not in the current folder nor in " PRAXOLIN_DATA_DIR
-                     " (--no-axes draws without the reference axes)\n");
+  const std::string installed =
+      std::filesystem::canonical(CONVERT_PROGRAM).parent_path().parent_path().string() + "/share/praxolin/praxolin.dat";
+  EXPECT_EQ(run.err, "praxolin.dat: not in the current folder nor at " + installed +
+                         " (--no-axes draws without the reference axes)\n");
   EXPECT_FALSE(std::filesystem::exists(folder.file("out.svg")));
   run = runConvert(folder.path(), {kExamples + "cube.lnz", "out.svg", "--no-axes"});
   EXPECT_EQ(run.status, 0);

@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Installs the build into a scratch prefix and checks the installed tree as a
+# user of it would meet it:
+#   install_check.sh BUILD_DIR PROBE_SOURCE
+# the programs run from an unrelated folder and find the installed reference
+# axes, the menu entry and the file type are valid, and a screen saver's
+# program builds against the hook library with pkg-config alone.
+set -euo pipefail
+build=$1
+probe_source=$2
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+prefix="$work/prefix"
+fail() { echo "install check: $*" >&2; exit 1; }
+
+cmake --install "$build" --prefix "$prefix" >/dev/null
+
+for file in bin/praxolin bin/praxolin-convert bin/praxolin-desktop-password share/praxolin/praxolin.dat \
+            share/applications/praxolin.desktop share/mime/packages/praxolin-object.xml \
+            share/thumbnailers/praxolin-convert.thumbnailer \
+            share/icons/hicolor/scalable/apps/praxolin.svg share/icons/hicolor/32x32/apps/praxolin.png \
+            share/icons/hicolor/48x48/apps/praxolin.png share/icons/hicolor/64x64/apps/praxolin.png \
+            share/icons/hicolor/128x128/apps/praxolin.png \
+            share/man/man1/praxolin.1 share/man/man1/praxolin-convert.1 share/man/man1/praxolin-desktop-password.1 \
+            share/doc/praxolin/examples/cube.lnz include/tuvix/tuvix.h; do
+  [[ -f "$prefix/$file" ]] || fail "$file is not installed"
+done
+libdir=$(find "$prefix" -name 'libtuvix.so.1' -printf '%h\n' | head -n 1)
+[[ -n "$libdir" ]] || fail "libtuvix.so.1 is not installed"
+readelf -d "$libdir/libtuvix.so.1" | grep -q 'SONAME.*\[libtuvix.so.1\]' || fail "libtuvix.so.1 has no SONAME libtuvix.so.1"
+
+# The converter from an unrelated folder: a picture needs the reference axes,
+# which only the installed copy can give there.
+mkdir "$work/elsewhere"
+cd "$work/elsewhere"
+"$prefix/bin/praxolin-convert" "$prefix/share/doc/praxolin/examples/cube.lnz" cube.svg \
+  || fail "praxolin-convert did not find the installed reference axes"
+grep -q '#ff00ff' cube.svg || fail "the picture has no pink X axis"
+
+# The editor from the same folder, in a real X server: its main window is
+# shown only once the reference axes are read (without them only an error
+# box would appear).
+if command -v xvfb-run >/dev/null && command -v xdotool >/dev/null; then
+  cat > "$work/editor.sh" <<SCRIPT
+#!/usr/bin/env bash
+QT_QPA_PLATFORM=xcb XDG_CONFIG_HOME="$work/config" "$prefix/bin/praxolin" &
+pid=\$!
+for _ in \$(seq 100); do
+  if xdotool search --onlyvisible --name '^Wireframe Object Editor' >/dev/null 2>&1; then
+    kill \$pid; exit 0
+  fi
+  sleep 0.1
+done
+kill \$pid; exit 1
+SCRIPT
+  chmod +x "$work/editor.sh"
+  xvfb-run -a "$work/editor.sh" || fail "praxolin did not show its window from an unrelated folder"
+fi
+
+if command -v desktop-file-validate >/dev/null; then
+  out=$(desktop-file-validate "$prefix/share/applications/praxolin.desktop" 2>&1) || fail "desktop entry: $out"
+  [[ -z "$out" ]] || fail "desktop entry: $out"
+fi
+if command -v xmllint >/dev/null; then
+  xmllint --noout "$prefix/share/mime/packages/praxolin-object.xml" || fail "the MIME type is not well-formed XML"
+fi
+
+# A screen saver's program, built with what pkg-config says.
+export PKG_CONFIG_PATH="$libdir/pkgconfig"
+# shellcheck disable=SC2046
+c++ -std=c++20 -o "$work/probe" "$probe_source" $(pkg-config --cflags --libs tuvix) \
+  -DMODULE_DIR="\"$(pkg-config --variable=moduledir tuvix)\"" || fail "the probe does not build with pkg-config"
+"$work/probe" || fail "the probe did not find the library's eight exports"
+echo "installed tree checked in $prefix"

@@ -14,8 +14,7 @@
 
 #include "editor/editids.h"
 #include "platform/image_ps.h"
-#include "platform/painting.h"
-#include "platform/window_table.h"
+#include "platform/testing/windows.h"
 
 EditorSession::EditorSession() {
   char* cwd = getcwd(nullptr, 0);
@@ -104,13 +103,6 @@ void Driver::command(USHORT id) {
   settle();
 }
 
-namespace {
-QWidget* widgetOf(HWND hwnd) {
-  auto record = pmwin::findWindow(hwnd);
-  return record ? record->widget.data() : nullptr;
-}
-}  // namespace
-
 void Driver::focus(USHORT id) {
   const HWND hwnd = control(id);
   gui([&] { WinSetFocus(HWND_DESKTOP, hwnd); });
@@ -122,7 +114,7 @@ void Driver::typeInto(USHORT id, const std::string& text) {
   const HWND hwnd = control(id);
   gui([&] {
     QWidget* target = QApplication::focusWidget();
-    if (!target) target = widgetOf(hwnd);
+    if (!target) target = pmtest::widgetOf(hwnd);
     QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(target, QString::fromStdString(text));
   });
@@ -140,7 +132,7 @@ void Driver::key(USHORT focusId, int qtKey, int modifiers) {
 
 void Driver::click(USHORT buttonId) {
   const HWND hwnd = control(buttonId);
-  gui([&] { QTest::mouseClick(widgetOf(hwnd), Qt::LeftButton); });
+  gui([&] { QTest::mouseClick(pmtest::widgetOf(hwnd), Qt::LeftButton); });
   settle();
 }
 
@@ -175,7 +167,7 @@ QImage Driver::paintPreview() {
   gui([&] {
     const HWND pane = editorState->previewWindow;
     WinSendMsg(pane, WM_PAINT, nullptr, nullptr);
-    if (const QImage* backing = pmwin::backingImageOf(pane)) image = backing->copy();
+    if (const QImage* backing = pmtest::backingImageOf(pane)) image = backing->copy();
   });
   return image;
 }

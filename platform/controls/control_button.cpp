@@ -2,8 +2,8 @@
 // button's id.
 #include <QPushButton>
 
-#include "platform/controls.h"
-#include "platform/mnemonic.h"
+#include "controls/controls.h"
+#include "controls/mnemonic.h"
 #include "platform/pmwin.h"
 
 namespace pmwin {

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/controls.h"
-#include "platform/list_model.h"
+#include "controls/controls.h"
+#include "controls/list_model.h"
 #include "platform/pmwin.h"
 
 namespace pmwin {

@@ -11,7 +11,7 @@
 #include <QLineEdit>
 #include <QSpinBox>
 
-#include "platform/controls.h"
+#include "controls/controls.h"
 #include "platform/pmwin.h"
 
 namespace pmwin {

@@ -3,8 +3,8 @@
 // program can subclass one and draw in it.
 #include <QLabel>
 
-#include "platform/controls.h"
-#include "platform/painting.h"
+#include "controls/controls.h"
+#include "window/painting.h"
 #include "platform/pmwin.h"
 
 namespace pmwin {

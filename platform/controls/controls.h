@@ -3,10 +3,14 @@
 // procedure. Internal to the layer.
 #pragma once
 
+#ifndef PLATFORM_INTERNALS
+#error "internal to the desktop layer: include its public calls from platform/include/platform"
+#endif
+
 #include <QWidget>
 
 #include "platform/resources.h"
-#include "platform/window_table.h"
+#include "window/window_table.h"
 
 namespace pmwin {
 

@@ -8,12 +8,21 @@
 #include <QPointer>
 #include <cstring>
 
-#include "platform/frame_widget.h"
-#include "platform/window_table.h"
+#include "controls/frame_widget.h"
+#include "window/window_table.h"
 
 using namespace pmwin;
 
 namespace {
+
+// Qt's QMessageBox, QFileDialog and QApplication::beep.
+class QtDesktopServices final : public DesktopServices {
+ public:
+  ULONG messageBox(HWND owner, const std::string& text, const std::string& title, ULONG id,
+                   ULONG style) override;
+  void fileDialog(HWND owner, FILEDLG& dlg) override;
+  void alarm(ULONG style) override;
+};
 
 DesktopServices*& installed() {
   static DesktopServices* services = nullptr;

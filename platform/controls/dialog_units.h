@@ -4,6 +4,10 @@
 // vertical unit an eighth of its character height. Internal to the layer.
 #pragma once
 
+#ifndef PLATFORM_INTERNALS
+#error "internal to the desktop layer: include its public calls from platform/include/platform"
+#endif
+
 #include <QFont>
 
 namespace pmwin {

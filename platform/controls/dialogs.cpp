@@ -7,13 +7,13 @@
 #include <QFontMetrics>
 #include <QPalette>
 
-#include "platform/controls.h"
-#include "platform/dialog_units.h"
-#include "platform/frame_widget.h"
+#include "controls/controls.h"
+#include "controls/dialog_units.h"
+#include "controls/frame_widget.h"
 #include "platform/pmwin.h"
-#include "platform/pointers.h"
+#include "controls/pointers.h"
 #include "platform/resources.h"
-#include "platform/window_table.h"
+#include "window/window_table.h"
 
 namespace pmwin {
 

@@ -1,4 +1,4 @@
-#include "platform/frame_widget.h"
+#include "controls/frame_widget.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -7,7 +7,7 @@
 #include <QWindow>
 
 #include "platform/pmwin.h"
-#include "platform/window_table.h"
+#include "window/window_table.h"
 
 namespace pmwin {
 namespace {

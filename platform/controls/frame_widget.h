@@ -4,6 +4,10 @@
 // the layer.
 #pragma once
 
+#ifndef PLATFORM_INTERNALS
+#error "internal to the desktop layer: include its public calls from platform/include/platform"
+#endif
+
 #include <QMenuBar>
 #include <QPointer>
 #include <QWidget>

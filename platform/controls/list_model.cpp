@@ -1,4 +1,4 @@
-#include "platform/list_model.h"
+#include "controls/list_model.h"
 
 #include <algorithm>
 

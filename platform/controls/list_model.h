@@ -6,6 +6,10 @@
 // Internal to the layer.
 #pragma once
 
+#ifndef PLATFORM_INTERNALS
+#error "internal to the desktop layer: include its public calls from platform/include/platform"
+#endif
+
 #include <QAbstractListModel>
 #include <cstdint>
 #include <string>

@@ -4,11 +4,11 @@
 #include <QMenu>
 #include <QMenuBar>
 
-#include "platform/frame_widget.h"
-#include "platform/mnemonic.h"
+#include "controls/frame_widget.h"
+#include "controls/mnemonic.h"
 #include "platform/pmwin.h"
 #include "platform/resources.h"
-#include "platform/window_table.h"
+#include "window/window_table.h"
 
 using namespace pmwin;
 

@@ -2,6 +2,10 @@
 // shows a literal ampersand as "&&". Internal to the layer.
 #pragma once
 
+#ifndef PLATFORM_INTERNALS
+#error "internal to the desktop layer: include its public calls from platform/include/platform"
+#endif
+
 #include <QString>
 #include <string>
 

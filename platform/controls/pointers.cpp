@@ -1,5 +1,5 @@
 // Icons loaded from icon templates, by pointer handle.
-#include "platform/pointers.h"
+#include "controls/pointers.h"
 
 #include <QPixmap>
 #include <map>

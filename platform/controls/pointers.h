@@ -1,6 +1,10 @@
 // Loaded icons, by pointer handle. Internal to the layer.
 #pragma once
 
+#ifndef PLATFORM_INTERNALS
+#error "internal to the desktop layer: include its public calls from platform/include/platform"
+#endif
+
 #include <QIcon>
 #include <QImage>
 

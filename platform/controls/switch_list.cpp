@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "platform/pmwin.h"
-#include "platform/pointers.h"
-#include "platform/window_table.h"
+#include "controls/pointers.h"
+#include "window/window_table.h"
 
 using namespace pmwin;
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/line_raster.h"
+#include "draw/line_raster.h"
 
 bool colorOfIndex(LONG index, QRgb* rgb) {
   // Indexes 0 to 15 in order; CLR_BACKGROUND is the usual window

@@ -1,4 +1,4 @@
-#include "platform/line_raster.h"
+#include "draw/line_raster.h"
 
 #include <algorithm>
 

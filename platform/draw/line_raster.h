@@ -10,6 +10,10 @@
 // nothing.
 #pragma once
 
+#ifndef PLATFORM_INTERNALS
+#error "internal to the desktop layer: include its public calls from platform/include/platform"
+#endif
+
 #include <cstddef>
 #include <cstdint>
 

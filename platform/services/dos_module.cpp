@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/dos.h"
-#include "platform/module_table.h"
+#include "services/module_table.h"
 
 namespace {
 

@@ -1,6 +1,10 @@
 // The lockup chain, called by the desktop lockup.
 #pragma once
 
+#ifndef PLATFORM_INTERNALS
+#error "internal to the desktop layer: include its public calls from platform/include/platform"
+#endif
+
 #include "platform/handles.h"
 
 // Calls every lockup hook of this process, newest first, with the locking

@@ -8,6 +8,10 @@
 // the first process to notice clears the entry.
 #pragma once
 
+#ifndef PLATFORM_INTERNALS
+#error "internal to the desktop layer: include its public calls from platform/include/platform"
+#endif
+
 #include <atomic>
 #include <cstdint>
 #include <memory>

@@ -15,10 +15,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/hook_chain.h"
+#include "services/hook_chain.h"
 #include "platform/pmwin.h"
-#include "platform/queues.h"
-#include "platform/window_table.h"
+#include "window/queues.h"
+#include "window/window_table.h"
 
 namespace {
 

@@ -3,6 +3,10 @@
 // module came from to let other processes load it too.
 #pragma once
 
+#ifndef PLATFORM_INTERNALS
+#error "internal to the desktop layer: include its public calls from platform/include/platform"
+#endif
+
 #include <string>
 
 #include "platform/handles.h"

@@ -1,10 +1,8 @@
-// The scripted desktop services that tests install instead of Qt's dialogs.
+#include "platform/testing/scripted_desktop_services.h"
+
 #include <cstring>
 
-#include "platform/desktop_services.h"
-#include "platform/window_table.h"
-
-using namespace pmwin;
+#include "platform/testing/windows.h"
 
 namespace {
 
@@ -21,8 +19,8 @@ ULONG firstButton(ULONG style) {
 }
 
 bool ownerTakesInput(HWND owner) {
-  auto record = findWindow(owner);
-  return record && record->widget && record->widget->window()->isEnabled();
+  const QWidget* widget = pmtest::widgetOf(owner);
+  return widget && widget->window()->isEnabled();
 }
 
 }  // namespace

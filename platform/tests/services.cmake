@@ -23,6 +23,7 @@ gtest_discover_tests(dos_test DISCOVERY_MODE PRE_TEST
 # A hook module and a second process for the hook-chain tests.
 add_library(hookprobe SHARED ${CMAKE_CURRENT_LIST_DIR}/probe_hook_module.cpp)
 target_include_directories(hookprobe PRIVATE ${PROJECT_SOURCE_DIR})
+target_link_libraries(hookprobe PRIVATE platform_headers)
 set_target_properties(hookprobe PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${SVC_PROBE_DIR})
 add_executable(hook_peer ${CMAKE_CURRENT_LIST_DIR}/hook_peer.cpp)
 target_link_libraries(hook_peer PRIVATE platform)

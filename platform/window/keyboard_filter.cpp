@@ -1,4 +1,4 @@
-#include "platform/keyboard_filter.h"
+#include "window/keyboard_filter.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -6,7 +6,7 @@
 
 #include "platform/hooks.h"
 #include "platform/pmwin.h"
-#include "platform/window_table.h"
+#include "window/window_table.h"
 
 namespace pmwin {
 namespace {

@@ -2,6 +2,10 @@
 // the window layer.
 #pragma once
 
+#ifndef PLATFORM_INTERNALS
+#error "internal to the desktop layer: include its public calls from platform/include/platform"
+#endif
+
 namespace pmwin {
 
 // Installs, once, the application-wide filter that hands every key press

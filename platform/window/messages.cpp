@@ -5,7 +5,7 @@
 
 #include "platform/hooks.h"
 #include "platform/pmwin.h"
-#include "platform/window_table.h"
+#include "window/window_table.h"
 
 using namespace pmwin;
 

@@ -1,6 +1,6 @@
 // Invalidation, WinBeginPaint/WinEndPaint and the widget behind windows
 // that draw themselves.
-#include "platform/painting.h"
+#include "window/painting.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -9,7 +9,7 @@
 #include <map>
 
 #include "platform/pmwin.h"
-#include "platform/window_table.h"
+#include "window/window_table.h"
 
 namespace pmwin {
 namespace {
@@ -67,12 +67,6 @@ void PaintedWidget::resizeEvent(QResizeEvent* event) {
 void PaintedWidget::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (HWND hwnd = windowFromWidget(this)) WinInvalidateRect(hwnd, nullptr, FALSE);
-}
-
-const QImage* backingImageOf(HWND hwnd) {
-  auto record = findWindow(hwnd);
-  auto* widget = record ? dynamic_cast<PaintedWidget*>(record->widget.data()) : nullptr;
-  return widget ? &widget->backingImage() : nullptr;
 }
 
 }  // namespace pmwin

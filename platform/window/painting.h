@@ -3,6 +3,10 @@
 // the layer; tests read the image to check what was drawn.
 #pragma once
 
+#ifndef PLATFORM_INTERNALS
+#error "internal to the desktop layer: include its public calls from platform/include/platform"
+#endif
+
 #include <QImage>
 #include <QWidget>
 #include <memory>
@@ -33,8 +37,5 @@ class PaintedWidget final : public QWidget {
   QImage image_;
   std::unique_ptr<ImagePresentationSpace> ps_;
 };
-
-// The backing image of a window that draws itself, or null.
-const QImage* backingImageOf(HWND hwnd);
 
 }  // namespace pmwin

@@ -1,4 +1,4 @@
-#include "platform/queues.h"
+#include "window/queues.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -6,9 +6,9 @@
 #include <QThread>
 #include <map>
 
-#include "platform/keyboard_filter.h"
+#include "window/keyboard_filter.h"
 #include "platform/pmwin.h"
-#include "platform/window_table.h"
+#include "window/window_table.h"
 
 namespace pmwin {
 namespace {

@@ -11,6 +11,10 @@
 // answered with 0, so a sender never waits for a thread that has ended.
 #pragma once
 
+#ifndef PLATFORM_INTERNALS
+#error "internal to the desktop layer: include its public calls from platform/include/platform"
+#endif
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>

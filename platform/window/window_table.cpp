@@ -1,4 +1,4 @@
-#include "platform/window_table.h"
+#include "window/window_table.h"
 
 #include <map>
 #include <mutex>

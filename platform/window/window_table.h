@@ -9,13 +9,17 @@
 // has `destroyed` set and is no longer in the table).
 #pragma once
 
+#ifndef PLATFORM_INTERNALS
+#error "internal to the desktop layer: include its public calls from platform/include/platform"
+#endif
+
 #include <QPointer>
 #include <QWidget>
 #include <memory>
 #include <vector>
 
 #include "platform/pmwin.h"
-#include "platform/queues.h"
+#include "window/queues.h"
 
 namespace pmwin {
 

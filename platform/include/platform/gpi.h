@@ -4,10 +4,8 @@
 // GpiMove sets the position; GpiLine draws from it to a new point, which then
 // becomes the current position. The interface has no Qt in it: the window
 // layer supplies a presentation space that paints into a window's backing
-// image, and tests supply RecordingPresentationSpace.
+// image, and tests supply a recording one (platform/testing/recording_ps.h).
 #pragma once
-
-#include <vector>
 
 #include "platform/types.h"
 
@@ -48,24 +46,3 @@ using HPS = PresentationSpace*;
 BOOL GpiSetColor(HPS hps, LONG color);
 BOOL GpiMove(HPS hps, const POINTL* point);
 LONG GpiLine(HPS hps, const POINTL* point);
-
-// Records every call in order, for tests that check what was drawn.
-class RecordingPresentationSpace final : public PresentationSpace {
- public:
-  enum class Op { SetColor, Move, Line };
-  struct Call {
-    Op op;
-    LONG color;   // SetColor only
-    POINTL point; // Move and Line only
-    bool operator==(const Call& other) const {
-      return op == other.op && color == other.color && point.x == other.point.x &&
-             point.y == other.point.y;
-    }
-  };
-
-  void setColor(LONG color) override { calls.push_back({Op::SetColor, color, {0, 0}}); }
-  void move(POINTL point) override { calls.push_back({Op::Move, 0, point}); }
-  void line(POINTL point) override { calls.push_back({Op::Line, 0, point}); }
-
-  std::vector<Call> calls;
-};

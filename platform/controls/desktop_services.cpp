@@ -5,11 +5,11 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
-#include <QPointer>
 #include <cstring>
 
 #include "controls/frame_widget.h"
-#include "window/window_table.h"
+#include "controls/modal_owner.h"
+#include "window/queues.h"
 
 using namespace pmwin;
 
@@ -32,11 +32,6 @@ DesktopServices*& installed() {
 DesktopServices& services() {
   static QtDesktopServices qtServices;
   return installed() ? *installed() : qtServices;
-}
-
-QWidget* frameWidgetOf(HWND hwnd) {
-  auto record = findWindow(hwnd);
-  return record && record->widget ? record->widget->window() : nullptr;
 }
 
 }  // namespace
@@ -125,35 +120,23 @@ void QtDesktopServices::alarm(ULONG /*style*/) { QApplication::beep(); }
 
 ULONG WinMessageBox(HWND /*parent*/, HWND owner, const char* text, const char* title, ULONG id, ULONG style) {
   if (!isGuiThread()) {
-    ULONG result = MBID_ERROR;
-    runOnGuiThread([&] { result = WinMessageBox(HWND_DESKTOP, owner, text, title, id, style); });
-    return result;
+    return callOnGuiThread(MBID_ERROR, [&] { return WinMessageBox(HWND_DESKTOP, owner, text, title, id, style); });
   }
-  // The owner takes no input while the box is up; it is enabled again
-  // afterwards unless it was disabled already, or destroyed meanwhile.
-  QPointer<QWidget> ownerFrame = frameWidgetOf(owner);
-  const bool wasEnabled = ownerFrame && ownerFrame->isEnabled();
-  if (ownerFrame) ownerFrame->setEnabled(false);
-  const ULONG result = services().messageBox(owner, text ? text : "", title ? title : "", id, style);
-  if (ownerFrame && wasEnabled) ownerFrame->setEnabled(true);
-  return result;
+  // The owner takes no input while the box is up.
+  OwnerDisabled ownerDisabled(owner);
+  return services().messageBox(owner, text ? text : "", title ? title : "", id, style);
 }
 
 HWND WinFileDlg(HWND /*parent*/, HWND owner, FILEDLG* dlg) {
   if (!dlg || dlg->cbSize != sizeof(FILEDLG) || !(dlg->fl & (FDS_OPEN_DIALOG | FDS_SAVEAS_DIALOG))) {
     return NULLHANDLE;
   }
-  if (!isGuiThread()) {
-    HWND result = NULLHANDLE;
-    runOnGuiThread([&] { result = WinFileDlg(HWND_DESKTOP, owner, dlg); });
-    return result;
-  }
+  if (!isGuiThread()) return callOnGuiThread(HWND{NULLHANDLE}, [&] { return WinFileDlg(HWND_DESKTOP, owner, dlg); });
   dlg->lSRC = FDS_SUCCESSFUL;
-  QPointer<QWidget> ownerFrame = frameWidgetOf(owner);
-  const bool wasEnabled = ownerFrame && ownerFrame->isEnabled();
-  if (ownerFrame) ownerFrame->setEnabled(false);
-  services().fileDialog(owner, *dlg);
-  if (ownerFrame && wasEnabled) ownerFrame->setEnabled(true);
+  {
+    OwnerDisabled ownerDisabled(owner);
+    services().fileDialog(owner, *dlg);
+  }
   // The dialog is gone by now; its result is in the record. The desktop
   // handle stands for "the dialog ran".
   return HWND_DESKTOP;

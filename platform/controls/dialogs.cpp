@@ -10,6 +10,7 @@
 #include "controls/controls.h"
 #include "controls/dialog_units.h"
 #include "controls/frame_widget.h"
+#include "controls/modal_owner.h"
 #include "platform/pmwin.h"
 #include "controls/pointers.h"
 #include "platform/resources.h"
@@ -99,12 +100,6 @@ void applyPresParams(QWidget* widget, const std::vector<PresParam>& params) {
 
 namespace {
 
-QWidget* frameWidgetOf(HWND hwnd) {
-  auto record = findWindow(hwnd);
-  if (!record || !record->widget) return nullptr;
-  return record->widget->window();
-}
-
 HWND createControl(HWND dialog, ClientArea* client, const ControlTemplate& control, const DialogUnits& units) {
   ControlParts parts{};
   switch (control.windowClass) {
@@ -123,16 +118,13 @@ HWND createControl(HWND dialog, ClientArea* client, const ControlTemplate& contr
     parts.widget->setFocusPolicy(Qt::ClickFocus);
   }
 
-  auto record = std::make_shared<WindowRecord>();
-  record->id = control.id;
-  record->parent = dialog;
-  record->owner = dialog;
-  record->style = control.style;
-  record->kind = parts.kind;
-  record->proc = parts.proc;
-  record->queue = currentMailbox();
-  record->widget = parts.widget;
-  return addWindow(record);
+  return createWindow({.id = control.id,
+                       .parent = dialog,
+                       .owner = dialog,
+                       .style = control.style,
+                       .kind = parts.kind,
+                       .proc = parts.proc,
+                       .widget = parts.widget});
 }
 
 }  // namespace
@@ -142,11 +134,8 @@ using namespace pmwin;
 
 HWND WinLoadDlg(HWND parent, HWND owner, PFNWP dlgProc, HMODULE module, ULONG id, void* createParams) {
   if (!isGuiThread()) {
-    // Widgets live on the GUI thread; the dialog is made there and belongs
-    // to it.
-    HWND result = NULLHANDLE;
-    runOnGuiThread([&] { result = WinLoadDlg(parent, owner, dlgProc, module, id, createParams); });
-    return result;
+    // The dialog is made on the GUI thread and belongs to it.
+    return callOnGuiThread(HWND{NULLHANDLE}, [&] { return WinLoadDlg(parent, owner, dlgProc, module, id, createParams); });
   }
   const DialogTemplate* dialog = findDialogTemplate(module, id);
   if (!dialog) return NULLHANDLE;
@@ -163,16 +152,13 @@ HWND WinLoadDlg(HWND parent, HWND owner, PFNWP dlgProc, HMODULE module, ULONG id
                      desktop.y() + desktop.height() - units.toPixelsY(dialog->y) - frame->height(), frame->width(),
                      frame->height());
 
-  auto record = std::make_shared<WindowRecord>();
-  record->id = dialog->id;
-  record->parent = parent ? parent : HWND_DESKTOP;
-  record->owner = owner;
-  record->style = dialog->style;
-  record->kind = WindowKind::Frame;
-  record->proc = dlgProc ? dlgProc : WinDefDlgProc;
-  record->queue = currentMailbox();
-  record->widget = frame;
-  HWND hwnd = addWindow(record);
+  const HWND hwnd = createWindow({.id = dialog->id,
+                                  .parent = parent ? parent : HWND_DESKTOP,
+                                  .owner = owner,
+                                  .style = dialog->style,
+                                  .kind = WindowKind::Frame,
+                                  .proc = dlgProc ? dlgProc : WinDefDlgProc,
+                                  .widget = frame});
 
   // Template order is the tab order of the controls that take the focus
   // by tabbing.
@@ -202,30 +188,28 @@ ULONG WinDlgBox(HWND parent, HWND owner, PFNWP dlgProc, HMODULE module, ULONG id
   if (!record) return DID_ERROR;
   record->modal = true;
 
-  // The owner's frame takes no input while the dialog runs.
-  QPointer<QWidget> ownerFrame = frameWidgetOf(owner);
-  bool ownerWasEnabled = ownerFrame && ownerFrame->isEnabled();
-  if (ownerFrame) ownerFrame->setEnabled(false);
-  if (!record->dismissed) WinShowWindow(hwnd, TRUE);
+  {
+    // The owner's frame takes no input while the dialog runs.
+    OwnerDisabled ownerDisabled(owner);
+    if (!record->dismissed) WinShowWindow(hwnd, TRUE);
 
-  HAB hab = WinQueryAnchorBlock(hwnd);
-  while (!record->dismissed && !record->destroyed) {
-    QMSG qmsg{};
-    if (WinPeekMsg(hab, &qmsg, NULLHANDLE, 0, 0, PM_REMOVE)) {
-      if (qmsg.msg == WM_QUIT) {
-        // The program is ending: leave the dialog and let the outer loop
-        // see WM_QUIT too.
-        WinPostQueueMsg(currentMailbox()->handle, WM_QUIT, qmsg.mp1, qmsg.mp2);
-        break;
+    HAB hab = WinQueryAnchorBlock(hwnd);
+    while (!record->dismissed && !record->destroyed) {
+      QMSG qmsg{};
+      if (WinPeekMsg(hab, &qmsg, NULLHANDLE, 0, 0, PM_REMOVE)) {
+        if (qmsg.msg == WM_QUIT) {
+          // The program is ending: leave the dialog and let the outer loop
+          // see WM_QUIT too.
+          WinPostQueueMsg(currentMailbox()->handle, WM_QUIT, qmsg.mp1, qmsg.mp2);
+          break;
+        }
+        WinDispatchMsg(hab, &qmsg);
+        continue;
       }
-      WinDispatchMsg(hab, &qmsg);
-      continue;
+      if (record->dismissed || record->destroyed) break;
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
-    if (record->dismissed || record->destroyed) break;
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
-
-  if (ownerFrame && ownerWasEnabled) ownerFrame->setEnabled(true);
   ULONG result = record->dismissed ? record->result : DID_ERROR;
   WinDestroyWindow(hwnd);
   return result;
@@ -234,11 +218,7 @@ ULONG WinDlgBox(HWND parent, HWND owner, PFNWP dlgProc, HMODULE module, ULONG id
 BOOL WinDismissDlg(HWND hwndDlg, ULONG result) {
   auto record = findWindow(hwndDlg);
   if (!record) return FALSE;
-  if (!isGuiThread()) {
-    BOOL ok = FALSE;
-    runOnGuiThread([&] { ok = WinDismissDlg(hwndDlg, result); });
-    return ok;
-  }
+  if (!isGuiThread()) return callOnGuiThread(FALSE, [&] { return WinDismissDlg(hwndDlg, result); });
   record->dismissed = true;
   record->result = result;
   if (record->widget) record->widget->hide();

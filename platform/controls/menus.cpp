@@ -44,11 +44,7 @@ void addItems(Menu* menu, const std::vector<MenuItemTemplate>& items, HWND frame
 
 // The menu bar gets the id of its template and is a child of the frame.
 HWND WinLoadMenu(HWND frame, HMODULE module, ULONG id) {
-  if (!isGuiThread()) {
-    HWND result = NULLHANDLE;
-    runOnGuiThread([&] { result = WinLoadMenu(frame, module, id); });
-    return result;
-  }
+  if (!isGuiThread()) return callOnGuiThread(HWND{NULLHANDLE}, [&] { return WinLoadMenu(frame, module, id); });
   auto frameRecord = findWindow(frame);
   auto* frameWidget = frameRecord ? dynamic_cast<DialogFrame*>(frameRecord->widget.data()) : nullptr;
   const MenuTemplate* menu = findMenuTemplate(module, id);
@@ -65,13 +61,6 @@ HWND WinLoadMenu(HWND frame, HMODULE module, ULONG id) {
   frameWidget->setMenuBar(bar);
   frameWidget->formatFrame();
 
-  auto record = std::make_shared<WindowRecord>();
-  record->id = static_cast<USHORT>(id);
-  record->parent = frame;
-  record->owner = frame;
-  record->kind = WindowKind::Menu;
-  record->proc = WinDefWindowProc;
-  record->queue = currentMailbox();
-  record->widget = bar;
-  return addWindow(record);
+  return createWindow(
+      {.id = static_cast<USHORT>(id), .parent = frame, .owner = frame, .kind = WindowKind::Menu, .widget = bar});
 }

@@ -68,29 +68,18 @@ Take takeMessage(HAB hab, QMSG* out, HWND filter, ULONG first, ULONG last, ULONG
   }
   if (matches(QMSG{0, WM_PAINT, nullptr, nullptr, 0, {0, 0}, 0}, 0, first, last)) {
     for (;;) {
-      HWND hwnd = NULLHANDLE;
-      {
-        std::lock_guard lock(self->mutex);
-        for (auto it = self->invalid.begin(); it != self->invalid.end(); ++it) {
-          if (filter && *it != filter) continue;
-          hwnd = *it;
-          // The paint is handed out once; a window that does not validate
-          // itself is not painted again until it is invalidated again.
-          if (options & PM_REMOVE) self->invalid.erase(it);
-          break;
-        }
-      }
+      // The paint is handed out once; a window that does not validate
+      // itself is not painted again until it is invalidated again.
+      const HWND hwnd = self->nextInvalid(filter, (options & PM_REMOVE) != 0);
       if (!hwnd) break;
       if (!findWindow(hwnd)) {
-        std::lock_guard lock(self->mutex);
-        std::erase(self->invalid, hwnd);
+        self->validate(hwnd);
         continue;
       }
       QMSG paint{hwnd, WM_PAINT, nullptr, nullptr, messageTime(), {0, 0}, 0};
       if (callInputHooks(hab, &paint, options & PM_REMOVE)) {
         // Swallowed, even when peeking: gone like a swallowed posted message.
-        std::lock_guard lock(self->mutex);
-        std::erase(self->invalid, hwnd);
+        self->validate(hwnd);
         continue;
       }
       *out = paint;
@@ -157,10 +146,7 @@ BOOL WinGetMsg(HAB hab, QMSG* qmsg, HWND filter, ULONG first, ULONG last) {
           if (matches(entry.qmsg, filter, first, last)) return true;
         }
         if (!matches(QMSG{0, WM_PAINT, nullptr, nullptr, 0, {0, 0}, 0}, 0, first, last)) return false;
-        for (HWND hwnd : self->invalid) {
-          if (!filter || hwnd == filter) return true;
-        }
-        return false;
+        return self->hasInvalidLocked(filter);
       });
     }
   }
@@ -186,10 +172,7 @@ MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM /*mp1*/, MPARAM /*mp2*/) {
       return nullptr;
     case WM_PAINT: {
       auto record = findWindow(hwnd);
-      if (record && record->queue) {
-        std::lock_guard lock(record->queue->mutex);
-        std::erase(record->queue->invalid, hwnd);
-      }
+      if (record && record->queue) record->queue->validate(hwnd);
       return nullptr;
     }
     default:

@@ -76,12 +76,7 @@ using namespace pmwin;
 BOOL WinInvalidateRect(HWND hwnd, const RECTL* /*rect*/, BOOL /*includeChildren*/) {
   auto record = findWindow(hwnd);
   if (!record || !record->queue) return FALSE;
-  {
-    std::lock_guard lock(record->queue->mutex);
-    auto& invalid = record->queue->invalid;
-    if (std::find(invalid.begin(), invalid.end(), hwnd) == invalid.end()) invalid.push_back(hwnd);
-  }
-  record->queue->wake();
+  record->queue->invalidate(hwnd);
   return TRUE;
 }
 
@@ -89,10 +84,7 @@ HPS WinBeginPaint(HWND hwnd, HPS hps, RECTL* update) {
   auto record = findWindow(hwnd);
   auto* widget = record ? dynamic_cast<PaintedWidget*>(record->widget.data()) : nullptr;
   if (!widget || hps || !isGuiThread()) return nullptr;
-  {
-    std::lock_guard lock(record->queue->mutex);
-    std::erase(record->queue->invalid, hwnd);
-  }
+  record->queue->validate(hwnd);
   if (update) *update = RECTL{0, 0, widget->width(), widget->height()};
   return widget->beginPaint();
 }

@@ -1,14 +1,13 @@
+// Per-thread mailboxes and message queues: the machinery under WinPostMsg,
+// WinSendMsg and WinGetMsg. It knows nothing of windows, like an event loop
+// below a widget toolkit; anchor_blocks.cpp ties threads and queues to them.
 #include "window/queues.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
-#include <QThread>
+#include <algorithm>
 #include <map>
-
-#include "window/keyboard_filter.h"
-#include "platform/pmwin.h"
-#include "window/window_table.h"
 
 namespace pmwin {
 namespace {
@@ -47,8 +46,6 @@ Waker* waker() {
   return instance;
 }
 
-void destroyQueue(const std::shared_ptr<MessageQueue>& queue);
-
 // Per-thread state: the anchor block and the mailbox. The destructor runs
 // when the thread ends and retires its queue, so that senders waiting on it
 // get their 0 instead of waiting forever.
@@ -66,19 +63,20 @@ ThreadState& threadState() {
   return state;
 }
 
+}  // namespace
+
 LHANDLE newHandle() {
   std::lock_guard lock(registry().mutex);
   return registry().nextHandle++;
 }
 
-// Answers every waiting send with 0 and stops accepting new ones.
 void destroyQueue(const std::shared_ptr<MessageQueue>& queue) {
   std::deque<std::shared_ptr<SendRequest>> orphans;
   {
     std::lock_guard lock(queue->mutex);
     queue->alive = false;
     queue->posted.clear();
-    queue->invalid.clear();
+    queue->clearInvalidLocked();
     orphans.swap(queue->sends);
   }
   for (auto& request : orphans) {
@@ -94,13 +92,37 @@ void destroyQueue(const std::shared_ptr<MessageQueue>& queue) {
   queue->handle = NULLHANDLE;
 }
 
-}  // namespace
-
 void MessageQueue::wake() {
   wakeup.notify_all();
   if (gui && !qtWakePending.exchange(true) && QCoreApplication::instance()) {
     QCoreApplication::postEvent(waker(), new QEvent(QEvent::User));
   }
+}
+
+void MessageQueue::invalidate(HWND hwnd) {
+  {
+    std::lock_guard lock(mutex);
+    if (std::find(invalid_.begin(), invalid_.end(), hwnd) == invalid_.end()) invalid_.push_back(hwnd);
+  }
+  wake();
+}
+
+void MessageQueue::validate(HWND hwnd) {
+  std::lock_guard lock(mutex);
+  std::erase(invalid_, hwnd);
+}
+
+HWND MessageQueue::nextInvalid(HWND filter, bool remove) {
+  std::lock_guard lock(mutex);
+  auto it = std::find_if(invalid_.begin(), invalid_.end(), [&](HWND hwnd) { return !filter || hwnd == filter; });
+  if (it == invalid_.end()) return NULLHANDLE;
+  const HWND hwnd = *it;
+  if (remove) invalid_.erase(it);
+  return hwnd;
+}
+
+bool MessageQueue::hasInvalidLocked(HWND filter) const {
+  return std::any_of(invalid_.begin(), invalid_.end(), [&](HWND hwnd) { return !filter || hwnd == filter; });
 }
 
 std::shared_ptr<MessageQueue> currentMailbox() {
@@ -110,6 +132,37 @@ std::shared_ptr<MessageQueue> currentMailbox() {
     state.mailbox->thread = std::this_thread::get_id();
   }
   return state.mailbox;
+}
+
+HAB currentAnchorBlock() { return threadState().hab; }
+
+void setCurrentAnchorBlock(HAB hab) {
+  threadState().hab = hab;
+  if (hab) currentMailbox()->hab = hab;
+}
+
+void becomeGuiThread() {
+  auto mailbox = currentMailbox();
+  mailbox->gui = true;
+  {
+    std::lock_guard lock(registry().mutex);
+    registry().gui = mailbox;
+  }
+  waker();
+}
+
+HMQ registerQueue() {
+  auto mailbox = currentMailbox();
+  {
+    std::lock_guard lock(mailbox->mutex);
+    if (mailbox->alive) return mailbox->handle;
+    mailbox->alive = true;
+  }
+  HMQ hmq = newHandle();
+  std::lock_guard lock(registry().mutex);
+  mailbox->handle = hmq;
+  registry().queues[hmq] = mailbox;
+  return hmq;
 }
 
 std::shared_ptr<MessageQueue> guiMailbox() {
@@ -196,73 +249,3 @@ bool runOnGuiThread(const std::function<void()>& work) {
 }
 
 }  // namespace pmwin
-
-using namespace pmwin;
-
-HAB WinInitialize(ULONG /*options*/) {
-  auto& state = threadState();
-  if (state.hab) return state.hab;
-  if (!QCoreApplication::instance()) {
-    // The QApplication keeps references to these for its whole life.
-    static int argc = 1;
-    static char name[] = "praxolin";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-  }
-  auto mailbox = currentMailbox();
-  state.hab = newHandle();
-  mailbox->hab = state.hab;
-  if (QCoreApplication::instance()->thread() == QThread::currentThread()) {
-    mailbox->gui = true;
-    {
-      std::lock_guard lock(registry().mutex);
-      registry().gui = mailbox;
-    }
-    waker();
-    installKeyboardFilter();
-  }
-  return state.hab;
-}
-
-BOOL WinTerminate(HAB hab) {
-  auto& state = threadState();
-  if (!hab || hab != state.hab) return FALSE;
-  if (state.mailbox && state.mailbox->handle) WinDestroyMsgQueue(state.mailbox->handle);
-  if (procDepth() == 0) deleteRetiredWidgets();
-  state.hab = NULLHANDLE;
-  return TRUE;
-}
-
-HMQ WinCreateMsgQueue(HAB hab, LONG /*size*/) {
-  auto& state = threadState();
-  if (!hab || hab != state.hab) return NULLHANDLE;
-  auto mailbox = currentMailbox();
-  {
-    std::lock_guard lock(mailbox->mutex);
-    if (mailbox->alive) return mailbox->handle;
-    mailbox->alive = true;
-  }
-  HMQ hmq = newHandle();
-  std::lock_guard lock(registry().mutex);
-  mailbox->handle = hmq;
-  registry().queues[hmq] = mailbox;
-  return hmq;
-}
-
-BOOL WinDestroyMsgQueue(HMQ hmq) {
-  auto mailbox = threadState().mailbox;
-  if (!hmq || !mailbox || mailbox->handle != hmq) return FALSE;
-  for (HWND hwnd : windowsOfQueue(mailbox.get())) {
-    auto record = findWindow(hwnd);
-    // Children go with their top-level window.
-    if (record && !findWindow(record->parent)) WinDestroyWindow(hwnd);
-  }
-  destroyQueue(mailbox);
-  if (procDepth() == 0) deleteRetiredWidgets();
-  return TRUE;
-}
-
-HAB WinQueryAnchorBlock(HWND hwnd) {
-  auto record = findWindow(hwnd);
-  return record && record->queue ? record->queue->hab : NULLHANDLE;
-}

@@ -56,15 +56,44 @@ struct MessageQueue {
   std::deque<PostedMessage> posted;                // guarded by mutex
   std::uint64_t nextSequence = 0;                  // guarded by mutex
   std::deque<std::shared_ptr<SendRequest>> sends;  // guarded by mutex
-  std::vector<HWND> invalid;                       // windows waiting for WM_PAINT
   std::atomic<bool> qtWakePending{false};
 
   // Wakes the owning thread from WinGetMsg's wait. Call without the mutex.
   void wake();
+
+  // The windows of the thread that wait for a WM_PAINT. These take the
+  // mutex themselves; invalidate wakes the owner.
+  void invalidate(HWND hwnd);
+  void validate(HWND hwnd);
+  // The first invalid window that passes `filter` (NULLHANDLE: any), or
+  // NULLHANDLE; taken off the list when `remove` is set.
+  HWND nextInvalid(HWND filter, bool remove);
+  // As nextInvalid without removing, for a caller that holds the mutex.
+  bool hasInvalidLocked(HWND filter) const;
+  // Forgets every invalid window; the caller holds the mutex.
+  void clearInvalidLocked() { invalid_.clear(); }
+
+ private:
+  std::vector<HWND> invalid_;  // guarded by mutex
 };
 
 // The calling thread's mailbox, created on first use.
 std::shared_ptr<MessageQueue> currentMailbox();
+// The calling thread's anchor block: NULLHANDLE before WinInitialize and
+// after WinTerminate.
+HAB currentAnchorBlock();
+void setCurrentAnchorBlock(HAB hab);
+// A new anchor block or queue handle; handles are never reused.
+LHANDLE newHandle();
+// Makes the calling thread, which runs Qt's event loop, the GUI thread.
+void becomeGuiThread();
+// Registers the calling thread's mailbox as its queue, which then accepts
+// posts and sends, and returns the queue's handle (the same one again when
+// it is registered already).
+HMQ registerQueue();
+// Answers every waiting send with 0, drops what is queued and stops
+// accepting posts and sends.
+void destroyQueue(const std::shared_ptr<MessageQueue>& queue);
 // The GUI thread's mailbox, or null before the first WinInitialize.
 std::shared_ptr<MessageQueue> guiMailbox();
 bool isGuiThread();
@@ -78,6 +107,16 @@ std::shared_ptr<MessageQueue> findQueue(HMQ hmq);
 MRESULT callOnQueue(const std::shared_ptr<MessageQueue>& target, std::function<MRESULT()> work);
 // Runs `work` on the GUI thread; false when it could not be run there.
 bool runOnGuiThread(const std::function<void()>& work);
+
+// A call that makes or touches widgets, made from another thread, is
+// carried out on the GUI thread, where widgets live, and its result handed
+// back: `call` returns it, `failed` stands in when the call could not run.
+template <typename Result, typename Call>
+Result callOnGuiThread(Result failed, const Call& call) {
+  Result result = failed;
+  runOnGuiThread([&] { result = call(); });
+  return result;
+}
 
 // Runs the sends waiting in the calling thread's mailbox.
 void serveSends();

@@ -24,7 +24,16 @@ constexpr const char* kHandleProperty = "pmwinHandle";
 
 }  // namespace
 
-HWND addWindow(const std::shared_ptr<WindowRecord>& record) {
+HWND createWindow(const WindowSpec& spec) {
+  auto record = std::make_shared<WindowRecord>();
+  record->id = spec.id;
+  record->parent = spec.parent;
+  record->owner = spec.owner;
+  record->style = spec.style;
+  record->kind = spec.kind;
+  record->proc = spec.proc ? spec.proc : WinDefWindowProc;
+  record->queue = currentMailbox();
+  record->widget = spec.widget;
   std::lock_guard lock(table().mutex);
   record->hwnd = table().nextHandle++;
   table().windows[record->hwnd] = record;
@@ -110,25 +119,11 @@ void deleteRetiredWidgets() {
 }
 
 HWND createFrameFromWidget(QWidget* widget, PFNWP proc, HWND owner, USHORT id) {
-  auto record = std::make_shared<WindowRecord>();
-  record->id = id;
-  record->parent = HWND_DESKTOP;
-  record->owner = owner;
-  record->kind = WindowKind::Frame;
-  record->proc = proc ? proc : WinDefWindowProc;
-  record->queue = currentMailbox();
-  record->widget = widget;
-  return addWindow(record);
+  return createWindow(
+      {.id = id, .parent = HWND_DESKTOP, .owner = owner, .kind = WindowKind::Frame, .proc = proc, .widget = widget});
 }
 
-HWND createObjectWindow(PFNWP proc, USHORT id) {
-  auto record = std::make_shared<WindowRecord>();
-  record->id = id;
-  record->kind = WindowKind::Object;
-  record->proc = proc ? proc : WinDefWindowProc;
-  record->queue = currentMailbox();
-  return addWindow(record);
-}
+HWND createObjectWindow(PFNWP proc, USHORT id) { return createWindow({.id = id, .proc = proc}); }
 
 }  // namespace pmwin
 
@@ -196,10 +191,7 @@ BOOL WinDestroyWindow(HWND hwnd) {
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
     auto gone = findWindow(*it);
     if (!gone) continue;
-    if (gone->queue) {
-      std::lock_guard lock(gone->queue->mutex);
-      std::erase(gone->queue->invalid, *it);
-    }
+    if (gone->queue) gone->queue->validate(*it);
     // A descendant that is a window of its own on the screen (a dialog
     // loaded with this window as parent) is no Qt child of the top widget.
     // Widgets are the GUI thread's, whichever thread destroys the window.

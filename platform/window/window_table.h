@@ -46,8 +46,20 @@ struct WindowRecord {
   ULONG result = 0;
 };
 
-// Adds the record to the table and gives it a new handle, which it returns.
-HWND addWindow(const std::shared_ptr<WindowRecord>& record);
+// What a new window is made of. The window belongs to the calling thread.
+struct WindowSpec {
+  USHORT id = 0;
+  HWND parent = NULLHANDLE;
+  HWND owner = NULLHANDLE;
+  ULONG style = 0;
+  WindowKind kind = WindowKind::Object;
+  PFNWP proc = nullptr;      // null: WinDefWindowProc
+  QWidget* widget = nullptr;  // null for an object window
+};
+
+// The one way a window comes to be: a record made from `spec`, entered in
+// the table under a new handle, which it returns.
+HWND createWindow(const WindowSpec& spec);
 // The live record of `hwnd`, or null.
 std::shared_ptr<WindowRecord> findWindow(HWND hwnd);
 // The handles of the live children of `parent`, in creation order.

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 
+#include "model/view_scene.h"
 #include "model/wire_object.h"
 #include "platform/pmwin.h"
 
@@ -72,9 +73,6 @@ int runEditor(int argc, char** argv);
 void loaderThread(std::uintptr_t state);
 void readWindowPos(HWND dialog, EditorState* state);
 int loadReferenceAxes(EditorState* state);
-
-// The preview pane.
-void drawAxes(const WireObject* axes, HPS hps);
 
 // Line editing.
 void formatLineText(const LineRecord* line, char* text);

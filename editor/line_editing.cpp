@@ -153,8 +153,7 @@ void handleControl(HWND dialog, USHORT id, USHORT code, EditorState* state) {
   }
   if (code != SPBN_ENDSPIN && code != SPBN_KILLFOCUS) return;
   if (id >= IDC_ROTATE_X && id <= IDC_ROTATE_Z) {
-    // Whole degrees times 0.01745, the product in double, kept as float.
-    const float angle = static_cast<float>(querySpin(dialog, id) * 0.01745);
+    const float angle = angleFromDegrees(querySpin(dialog, id));
     float* angles[3] = {&state->angleX, &state->angleY, &state->angleZ};
     *angles[id - IDC_ROTATE_X] = angle;
     invalidatePreview(state);

@@ -6,13 +6,12 @@
 // clears busy and posts the message. The main thread reads windowRect only
 // when the message arrives, and the preview reads the axes only once busy is
 // clear, which the atomic store and load order after those writes.
-#include <algorithm>
 #include <atomic>
 
 #include "editor/editids.h"
 #include "editor/editor_state.h"
 #include "model/object_file.h"
-#include "model/view_transform.h"
+#include "model/view_scene.h"
 #include "platform/profile.h"
 
 void readWindowPos(HWND dialog, EditorState* state) {
@@ -29,9 +28,9 @@ int loadReferenceAxes(EditorState* state) {
   if (readObjectFile("praxolin.dat", &state->axesModel, false, true) != OBJ_OK) return 0;
   RECTL pane{};
   WinQueryWindowRect(state->previewWindow, &pane);
-  fitToPane(&state->axesModel, &pane, 0.99f, 1);
+  fitAxesToPane(&state->axesModel, pane);
   copyObject(&state->axesModel, &state->axesDisplay);
-  state->viewDistance = 3 * std::max(pane.xRight, pane.yTop);
+  state->viewDistance = viewDistanceOf(pane);
   return 1;
 }
 

@@ -6,16 +6,13 @@
 
 #include "editor/editids.h"
 #include "editor/editor_state.h"
+#include "model/view_scene.h"
 #include "model/view_transform.h"
 
 namespace {
 
-// Rotation, depth shift, perspective and the move of the model origin to the
-// pane centre, from the model copy into the display copy.
-void runTransformChain(const EditorState* state, const WireObject* model, WireObject* display, LONG width,
-                       LONG height) {
-  transformForView(model, display, state->angleX, state->angleY, state->angleZ, state->depthOffset,
-                   state->viewDistance, width / 2, height / 2);
+ViewSettings viewOf(const EditorState* state) {
+  return {state->angleX, state->angleY, state->angleZ, state->depthOffset, state->viewDistance};
 }
 
 void drawLine(HPS hps, const LineRecord& line) {
@@ -50,19 +47,13 @@ void paint(HWND pane, EditorState* state) {
     WinEndPaint(hps);
     return;
   }
-  const LONG width = rect.xRight, height = rect.yTop;
-  if (state->axesDisplay && state->axesDisplay->head) {
-    runTransformChain(state, &state->axesModel, state->axesDisplay, width, height);
-    drawAxes(state->axesDisplay, hps);
-  }
-  if (state->objectDisplay && state->objectDisplay->head) {
-    runTransformChain(state, &state->objectModel, state->objectDisplay, width, height);
-    GpiSetColor(hps, CLR_WHITE);
-    drawLines(state->objectDisplay, hps);
-    drawSelection(state, hps);
-  }
+  const ViewSettings view = viewOf(state);
+  drawAxesAndObject(&state->axesModel, state->axesDisplay, &state->objectModel, state->objectDisplay, view, rect,
+                    hps);
+  // The selection lies over the white object, the line under edit over both.
+  if (state->objectDisplay && state->objectDisplay->head) drawSelection(state, hps);
   if (state->lineDisplay && state->lineDisplay->head) {
-    runTransformChain(state, &state->lineModel, state->lineDisplay, width, height);
+    runTransformChain(&state->lineModel, state->lineDisplay, view, rect);
     GpiSetColor(hps, CLR_GREEN);
     drawLines(state->lineDisplay, hps);
   }
@@ -70,17 +61,6 @@ void paint(HWND pane, EditorState* state) {
 }
 
 }  // namespace
-
-void drawAxes(const WireObject* axes, HPS hps) {
-  if (!axes) return;
-  // Lines 1-5 are the X axis, 6-10 the Y axis, 11-15 the Z axis, in the
-  // colours of their labels beside the rotation spin buttons.
-  const WireLine* line = axes->head;
-  for (LONG color : {CLR_PINK, CLR_CYAN, CLR_YELLOW}) {
-    GpiSetColor(hps, color);
-    for (int drawn = 0; drawn < 5 && line; ++drawn, line = line->next) drawLine(hps, line->line);
-  }
-}
 
 MRESULT previewWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {

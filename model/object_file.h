@@ -6,6 +6,7 @@
 //   record  "%+5.5d %+5.5d %+5.5d %+5.5d %+5.5d %+5.5d_" + CR LF
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "model/wire_object.h"
@@ -28,6 +29,10 @@ constexpr int OBJECT_RECORD_SIZE = 44;
 // their columns is refused with OBJ_WRITE_FAILED before anything is touched.
 ObjectFileStatus writeObjectFile(const char* fileName, const WireObject* object);
 
+// Writes the object to an open file or pipe as writeObjectFile formats it,
+// with the same refusal of values that would not keep their columns.
+ObjectFileStatus writeObjectData(int fd, const WireObject* object);
+
 // Overwrites the first 34 bytes of an existing object file with the header.
 ObjectFileStatus rewriteObjectHeader(const char* fileName, const WireObject* object);
 
@@ -38,3 +43,8 @@ ObjectFileStatus rewriteObjectHeader(const char* fileName, const WireObject* obj
 // bounds to a cube.
 ObjectFileStatus readObjectFile(const char* fileName, WireObject* object, bool makeCube,
                                 bool clampCoordinates);
+
+// The same for a file's bytes already in memory (standard input, say):
+// OBJ_SHORT_HEADER for fewer than 36 bytes, else OBJ_OK.
+ObjectFileStatus readObjectBytes(const char* bytes, std::size_t size, WireObject* object, bool makeCube,
+                                 bool clampCoordinates);

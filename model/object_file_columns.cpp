@@ -6,6 +6,35 @@
 
 namespace objfile {
 
+// Header line, columns counted from 0:
+//   0-1 setting1, 3-6 setting2, 8-11 setting3, 13-16 setting4, 18-19 setting5,
+//   21-22 setting6, 24-25 setting7, 27-28 setting8, 30 setting9, 32 'Y' or not.
+// Each setting keeps the low 16 bits of its field's value; the separators are
+// not looked at.
+void parseHeader(const char* text, ObjectHeader* h) {
+  std::int32_t v[9];
+  for (int i = 0; i < 9; ++i)
+    v[i] = parseField(text + kSettingColumns[i].column, kSettingColumns[i].width);
+  h->setting1 = static_cast<std::uint16_t>(v[0]);
+  h->setting2 = static_cast<std::uint16_t>(v[1]);
+  h->setting3 = static_cast<std::uint16_t>(v[2]);
+  h->setting4 = static_cast<std::uint16_t>(v[3]);
+  h->setting5 = static_cast<std::uint16_t>(v[4]);
+  h->setting6 = static_cast<std::uint16_t>(v[5]);
+  h->setting7 = static_cast<std::uint16_t>(v[6]);
+  h->setting8 = static_cast<std::int16_t>(v[7]);
+  h->setting9 = static_cast<std::int16_t>(v[8]);
+  h->settingFlag = text[kFlagColumn] == 'Y' ? 1 : 0;
+
+  // setting1 is a count that must not be zero; setting8 is a colour code
+  // and setting9 a mode, each limited to the values that have a meaning.
+  if (h->setting1 == 0) h->setting1 = 1;
+  if (h->setting8 > 17) h->setting8 = 17;
+  if (h->setting8 < 0) h->setting8 = 0;
+  if (h->setting9 > 3) h->setting9 = 3;
+  if (h->setting9 < 0) h->setting9 = 0;
+}
+
 bool headerFitsColumns(const ObjectHeader& h) {
   // A negative value takes a column for its sign on top of the field's
   // digits, so the two signed settings fit only when they are not negative.

@@ -40,6 +40,10 @@ inline std::int32_t parseField(const char* text, int width) {
   return negative ? -value : value;
 }
 
+// Parses the header line's settings from their columns and makes the
+// reader's adjustments. The separators are not looked at.
+void parseHeader(const char* text, ObjectHeader* header);
+
 // Whether every value keeps its columns when written, so that the file reads
 // back exactly as the object stands.
 bool headerFitsColumns(const ObjectHeader& header);

@@ -31,35 +31,6 @@ std::size_t readFully(int fd, char* buffer, std::size_t size) {
   return total;
 }
 
-// Header line, columns counted from 0:
-//   0-1 setting1, 3-6 setting2, 8-11 setting3, 13-16 setting4, 18-19 setting5,
-//   21-22 setting6, 24-25 setting7, 27-28 setting8, 30 setting9, 32 'Y' or not.
-// Each setting keeps the low 16 bits of its field's value; the separators are
-// not looked at.
-void parseHeader(const char* text, ObjectHeader* h) {
-  std::int32_t v[9];
-  for (int i = 0; i < 9; ++i)
-    v[i] = objfile::parseField(text + objfile::kSettingColumns[i].column, objfile::kSettingColumns[i].width);
-  h->setting1 = static_cast<std::uint16_t>(v[0]);
-  h->setting2 = static_cast<std::uint16_t>(v[1]);
-  h->setting3 = static_cast<std::uint16_t>(v[2]);
-  h->setting4 = static_cast<std::uint16_t>(v[3]);
-  h->setting5 = static_cast<std::uint16_t>(v[4]);
-  h->setting6 = static_cast<std::uint16_t>(v[5]);
-  h->setting7 = static_cast<std::uint16_t>(v[6]);
-  h->setting8 = static_cast<std::int16_t>(v[7]);
-  h->setting9 = static_cast<std::int16_t>(v[8]);
-  h->settingFlag = text[objfile::kFlagColumn] == 'Y' ? 1 : 0;
-
-  // setting1 is a count that must not be zero; setting8 is a colour code
-  // and setting9 a mode, each limited to the values that have a meaning.
-  if (h->setting1 == 0) h->setting1 = 1;
-  if (h->setting8 > 17) h->setting8 = 17;
-  if (h->setting8 < 0) h->setting8 = 0;
-  if (h->setting9 > 3) h->setting9 = 3;
-  if (h->setting9 < 0) h->setting9 = 0;
-}
-
 std::int32_t clampCoordinate(std::int32_t value) {
   return value > 1000 ? 1000 : value < -999 ? -999 : value;
 }
@@ -73,6 +44,12 @@ LineRecord parseRecord(const char* text, bool clamp) {
     if (clamp) v[i] = clampCoordinate(v[i]);
   }
   return {v[0], v[1], v[2], v[3], v[4], v[5]};
+}
+
+void finishRead(WireObject* object, bool makeCube, bool clampCoordinates) {
+  computeBounds(object);
+  if (!clampCoordinates) centreObject(object);
+  if (makeCube) cubeBounds(object);
 }
 
 }  // namespace
@@ -96,7 +73,7 @@ ObjectFileStatus readObjectFile(const char* fileName, WireObject* object, bool m
     ::close(fd);
     return OBJ_SHORT_HEADER;
   }
-  parseHeader(buffer.data(), &object->header);
+  objfile::parseHeader(buffer.data(), &object->header);
   object->lineCount = 0;
 
   // Whole records are parsed from each block; the partial record at a
@@ -120,9 +97,22 @@ ObjectFileStatus readObjectFile(const char* fileName, WireObject* object, bool m
     std::memmove(buffer.data(), record, held);
   }
   ::close(fd);
+  finishRead(object, makeCube, clampCoordinates);
+  return OBJ_OK;
+}
 
-  computeBounds(object);
-  if (!clampCoordinates) centreObject(object);
-  if (makeCube) cubeBounds(object);
+ObjectFileStatus readObjectBytes(const char* bytes, std::size_t size, WireObject* object, bool makeCube,
+                                 bool clampCoordinates) {
+  freeLines(object);
+  if (size < static_cast<std::size_t>(OBJECT_HEADER_SIZE)) return OBJ_SHORT_HEADER;
+  objfile::parseHeader(bytes, &object->header);
+  object->lineCount = 0;
+  for (std::size_t at = OBJECT_HEADER_SIZE; size - at >= static_cast<std::size_t>(OBJECT_RECORD_SIZE);
+       at += OBJECT_RECORD_SIZE) {
+    const LineRecord line = parseRecord(bytes + at, clampCoordinates);
+    appendLine(object, &line);
+    ++object->lineCount;
+  }
+  finishRead(object, makeCube, clampCoordinates);
   return OBJ_OK;
 }

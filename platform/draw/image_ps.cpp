@@ -5,35 +5,9 @@
 #include "draw/line_raster.h"
 
 bool colorOfIndex(LONG index, QRgb* rgb) {
-  // Indexes 0 to 15 in order; CLR_BACKGROUND is the usual window
-  // background, CLR_NEUTRAL the usual foreground.
-  static constexpr QRgb kTable[16] = {
-      qRgb(255, 255, 255),  // CLR_BACKGROUND
-      qRgb(0, 0, 255),      // CLR_BLUE
-      qRgb(255, 0, 0),      // CLR_RED
-      qRgb(255, 0, 255),    // CLR_PINK
-      qRgb(0, 255, 0),      // CLR_GREEN
-      qRgb(0, 255, 255),    // CLR_CYAN
-      qRgb(255, 255, 0),    // CLR_YELLOW
-      qRgb(0, 0, 0),        // CLR_NEUTRAL
-      qRgb(128, 128, 128),  // CLR_DARKGRAY
-      qRgb(0, 0, 128),      // CLR_DARKBLUE
-      qRgb(128, 0, 0),      // CLR_DARKRED
-      qRgb(128, 0, 128),    // CLR_DARKPINK
-      qRgb(0, 128, 0),      // CLR_DARKGREEN
-      qRgb(0, 128, 128),    // CLR_DARKCYAN
-      qRgb(128, 128, 0),    // CLR_BROWN
-      qRgb(204, 204, 204),  // CLR_PALEGRAY
-  };
-  if (index == CLR_WHITE) {
-    *rgb = qRgb(255, 255, 255);
-  } else if (index == CLR_BLACK) {
-    *rgb = qRgb(0, 0, 0);
-  } else if (index >= 0 && index < 16) {
-    *rgb = kTable[index];
-  } else {
-    return false;
-  }
+  std::uint32_t value;
+  if (!rgbOfColorIndex(index, &value)) return false;
+  *rgb = qRgb(qRed(value), qGreen(value), qBlue(value));
   return true;
 }
 

@@ -7,6 +7,8 @@
 // image, and tests supply a recording one (platform/testing/recording_ps.h).
 #pragma once
 
+#include <cstdint>
+
 #include "platform/types.h"
 
 // Colour indexes of the fixed drawing colour table.
@@ -28,6 +30,10 @@ constexpr LONG CLR_DARKGREEN = 12;
 constexpr LONG CLR_DARKCYAN = 13;
 constexpr LONG CLR_BROWN = 14;
 constexpr LONG CLR_PALEGRAY = 15;
+
+// The fixed colour table behind the indexes: CLR_WHITE, CLR_BLACK and 0 to
+// 15. Gives 0xRRGGBB, or false (leaving *rgb alone) for any other index.
+bool rgbOfColorIndex(LONG index, std::uint32_t* rgb);
 
 // Results of GpiLine.
 constexpr LONG GPI_ERROR = 0;

@@ -1,0 +1,3 @@
+#include "tools/convert/convert_command.h"
+
+int main(int argc, char** argv) { return runConvert(argc, argv); }

@@ -1,0 +1,255 @@
+// The program as a file manager or a shell runs it: exit status, what it
+// writes, the one line on standard error, and the files it leaves (none but
+// a complete output).
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/named_rows.h"
+#include "tests/support/run_as_nobody.h"
+
+namespace {
+
+using ::PrintTo;
+
+std::string fileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::set<std::string> namesIn(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename());
+  return names;
+}
+
+struct Outcome {
+  int status = -1;  // exit status; -1 when it did not end normally
+  std::string out, err;
+};
+
+// Runs the program in `folder` with its standard input from `input` (or
+// /dev/null), and waits at most ten seconds for it.
+Outcome runConvert(const std::string& folder, const std::vector<std::string>& args, const std::string& input = "") {
+  const std::string outFile = folder + "/.stdout", errFile = folder + "/.stderr";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  posix_spawn_file_actions_addopen(&actions, 0, input.empty() ? "/dev/null" : input.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  std::vector<std::string> strings{CONVERT_PROGRAM};
+  strings.insert(strings.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& s : strings) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  Outcome run;
+  const int spawned = posix_spawn(&pid, CONVERT_PROGRAM, &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) {
+    ADD_FAILURE() << "praxolin-convert could not be started";
+    return run;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  int wstatus = 0;
+  while (waitpid(pid, &wstatus, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &wstatus, 0);
+      ADD_FAILURE() << "praxolin-convert did not end within 10 seconds";
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  if (WIFEXITED(wstatus)) run.status = WEXITSTATUS(wstatus);
+  run.out = fileBytes(outFile);
+  run.err = fileBytes(errFile);
+  std::filesystem::remove(outFile);
+  std::filesystem::remove(errFile);
+  return run;
+}
+
+// Width and height from a PNG's header chunk; 0 x 0 when it is no PNG.
+std::pair<int, int> pngSize(const std::string& bytes) {
+  if (bytes.size() < 24 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) return {0, 0};
+  auto word = [&](std::size_t at) {
+    return (static_cast<unsigned char>(bytes[at]) << 24) | (static_cast<unsigned char>(bytes[at + 1]) << 16) |
+           (static_cast<unsigned char>(bytes[at + 2]) << 8) | static_cast<unsigned char>(bytes[at + 3]);
+  };
+  return {word(16), word(20)};
+}
+
+const std::string kExamples = SOURCE_DIR "/examples/";
+
+TEST(ConvertProgram, ObjectFileToObjAndBackGivesTheSameBytes) {
+  ScratchFolder folder;
+  for (const char* example : {"cube.lnz", "star.lnz"}) {
+    SCOPED_TRACE(example);
+    Outcome run = runConvert(folder.path(), {kExamples + example, "object.obj"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    run = runConvert(folder.path(), {"object.obj", "back.lnz", "--keep"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(fileBytes(folder.file("back.lnz")), fileBytes(kExamples + example));
+  }
+}
+
+TEST(ConvertProgram, StandardInputToStandardOutput) {
+  ScratchFolder folder;
+  ASSERT_EQ(runConvert(folder.path(), {kExamples + "pyramid.lnz", "pyramid.obj"}).status, 0);
+  const Outcome run = runConvert(folder.path(), {"-", "-", "--from", "obj", "--to", "lnz"}, folder.file("pyramid.obj"));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, fileBytes(kExamples + "pyramid.lnz"));
+}
+
+// Each row: the arguments, the picture written (empty: standard output) and
+// its size expected.
+struct PictureCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string picture;
+  std::pair<int, int> size;
+};
+
+class ConvertPicture : public testing::TestWithParam<PictureCase> {};
+
+TEST_P(ConvertPicture, WritesAPngOfTheSizeAsked) {
+  ScratchFolder folder;
+  std::filesystem::copy_file(SOURCE_DIR "/data/praxolin.dat", folder.file("praxolin.dat"));
+  const Outcome run = runConvert(folder.path(), GetParam().args);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  const std::string& picture = GetParam().picture;
+  EXPECT_EQ(pngSize(picture.empty() ? run.out : fileBytes(folder.file(picture))), GetParam().size);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, ConvertPicture,
+    testing::Values(PictureCase{"Default", {kExamples + "house.lnz", "p.png"}, "p.png", {434, 286}},
+                    PictureCase{"SizeAndAngles",
+                                {kExamples + "house.lnz", "p.png", "--size", "200x100", "--angles", "-30,45,400"},
+                                "p.png", {200, 100}},
+                    PictureCase{"ToStandardOutput", {kExamples + "house.lnz", "-", "--to", "png"}, "", {434, 286}},
+                    PictureCase{"Thumbnail", {"--thumbnail", "96", kExamples + "cube.lnz", "p.png"}, "p.png", {96, 96}},
+                    PictureCase{"ThumbnailWhateverTheName", {"--thumbnail", "32", kExamples + "cube.lnz", "p.tmp"},
+                                "p.tmp", {32, 32}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The file manager runs the thumbnailer's Exec line with %s, %i and %o put
+// in; the picture must come out without a praxolin.dat anywhere near.
+TEST(ConvertProgram, ThumbnailerEntryMakesAThumbnail) {
+  const std::string entry = fileBytes(SOURCE_DIR "/tools/convert/praxolin-convert.thumbnailer");
+  EXPECT_NE(entry.find("\nMimeType=application/x-praxolin-object;\n"), std::string::npos);
+  const std::size_t exec = entry.find("\nExec=praxolin-convert ");
+  ASSERT_NE(exec, std::string::npos);
+  std::istringstream words(entry.substr(exec + 23, entry.find('\n', exec + 1) - exec - 23));
+  ScratchFolder folder;
+  std::vector<std::string> args;
+  for (std::string word; words >> word;)
+    args.push_back(word == "%s" ? "128" : word == "%i" ? kExamples + "house.lnz" : word == "%o" ? folder.file("t.png")
+                                                                                                  : word);
+  const Outcome run = runConvert(folder.path(), args);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(pngSize(fileBytes(folder.file("t.png"))), std::make_pair(128, 128));
+}
+
+// Each row: files to put in the scratch folder, the arguments, and the one
+// line expected on standard error. Every row must end with status 1 and
+// leave the folder as it was: no output, no temporary file, an old output
+// file untouched.
+struct FailureCase {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> files;
+  std::vector<std::string> args;
+  std::string message;
+};
+
+class ConvertFailure : public testing::TestWithParam<FailureCase> {};
+
+TEST_P(ConvertFailure, OneLineExitStatusOneAndNoOutput) {
+  const FailureCase& c = GetParam();
+  ScratchFolder folder;
+  std::filesystem::create_directory(folder.file("folder.obj"));
+  for (const auto& [name, bytes] : c.files) writeFile(folder.file(name), bytes);
+  const std::set<std::string> before = namesIn(folder.path());
+  const Outcome run = runConvert(folder.path(), c.args);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, c.message + "\n");
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(namesIn(folder.path()), before);
+  for (const auto& [name, bytes] : c.files) EXPECT_EQ(fileBytes(folder.file(name)), bytes) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, ConvertFailure,
+    testing::Values(
+        FailureCase{"MalformedObj", {{"bad.obj", "v 0 0 0\nv 1 1 1\nl 1 3\n"}}, {"bad.obj", "out.lnz"},
+                    "bad.obj:3: vertex 3 is not defined (2 defined so far)"},
+        FailureCase{"MalformedObjKeepsTheOldOutput",
+                    {{"bad.obj", "v 0 0 0\nv 1 2\n"}, {"out.lnz", "the old file"}},
+                    {"bad.obj", "out.lnz"},
+                    "bad.obj:2: v needs 3 numbers (or 4 with a weight), not 2"},
+        FailureCase{"KeepRefusesScaling", {{"frac.obj", "v 0 0 0\nv 0.5 0 0\nl 1 2\n"}},
+                    {"frac.obj", "out.lnz", "--keep"},
+                    "frac.obj:2: 0.5 is not a whole number within -999..1000, and --keep forbids scaling"},
+        FailureCase{"ObjectFileShorterThanItsHeader", {{"short.lnz", "01_0000_0000"}}, {"short.lnz", "out.obj"},
+                    "short.lnz:1: shorter than the 36-byte header line (12 bytes)"},
+        FailureCase{"ObjectFileHeaderThatCannotBeWrittenAgain",
+                    {{"neg.lnz", "01_0000_-100_0000_00_00_00_00_0_N_\r\n"}}, {"neg.lnz", "out.obj"},
+                    "neg.lnz:1: the header holds a setting that does not fit its columns"},
+        FailureCase{"MissingInput", {}, {"nothing.lnz", "out.obj"}, "nothing.lnz: cannot open: No such file or directory"},
+        FailureCase{"OutputInAMissingFolder", {}, {kExamples + "cube.lnz", "missing/out.obj"},
+                    "missing/out.obj: cannot write: No such file or directory"},
+        FailureCase{"OutputIsAFolder", {}, {kExamples + "cube.lnz", "folder.obj"}, "folder.obj: cannot write: Is a directory"},
+        FailureCase{"UnknownOutputFormat", {}, {kExamples + "cube.lnz", "out.txt"},
+                    "praxolin-convert: out.txt: writes only .lnz, .obj, .svg and .png files (or give --to) (see --help)"},
+        FailureCase{"StandardInputWithoutFormat", {}, {"-", "out.lnz"},
+                    "praxolin-convert: standard input needs --from lnz or --from obj (see --help)"},
+        FailureCase{"FitAndKeepTogether", {{"a.obj", "v 0 0 0\n"}}, {"a.obj", "out.lnz", "--fit", "--keep"},
+                    "praxolin-convert: --fit and --keep exclude each other (see --help)"},
+        FailureCase{"AnglesForAnObject", {}, {kExamples + "cube.lnz", "out.obj", "--angles", "1,2,3"},
+                    "praxolin-convert: --angles, --size and --no-axes apply to .svg and .png output only (see --help)"},
+        FailureCase{"AnglesNotWhole", {}, {kExamples + "cube.lnz", "out.svg", "--angles", "1.5,2,3"},
+                    "praxolin-convert: --angles needs three whole numbers of degrees: X,Y,Z (see --help)"},
+        FailureCase{"SizeTooLarge", {}, {kExamples + "cube.lnz", "out.png", "--size", "9000x10"},
+                    "praxolin-convert: the width must be 1 to 8192 pixels (see --help)"},
+        FailureCase{"ShortAxesFile", {{"praxolin.dat", "01_"}}, {kExamples + "cube.lnz", "out.svg"},
+                    "praxolin.dat:1: shorter than the 36-byte header line"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ConvertProgram, WithoutAnyAxesFileAPictureNeedsNoAxes) {
+  if (access(PRAXOLIN_DATA_DIR "/praxolin.dat", F_OK) == 0) GTEST_SKIP() << "the axes are installed here";
+  ScratchFolder folder;
+  Outcome run = runConvert(folder.path(), {kExamples + "cube.lnz", "out.svg"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "praxolin.dat: not in the current folder nor in " PRAXOLIN_DATA_DIR
+                     " (--no-axes draws without the reference axes)\n");
+  EXPECT_FALSE(std::filesystem::exists(folder.file("out.svg")));
+  run = runConvert(folder.path(), {kExamples + "cube.lnz", "out.svg", "--no-axes"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(fileBytes(folder.file("out.svg")).find("#ff00ff"), std::string::npos) << "no pink X axis";
+}
+
+}  // namespace

@@ -29,8 +29,6 @@ LONG itemCount(HWND dialog) {
   return LONGFROMMR(WinSendDlgItemMsg(dialog, IDC_LINELIST, LM_QUERYITEMCOUNT, nullptr, nullptr));
 }
 
-void invalidatePreview(const EditorState* state) { WinInvalidateRect(state->previewWindow, nullptr, FALSE); }
-
 // The standard file dialog with the object-file mask; true when a file was
 // chosen, whose name is then in dialog.szFullFile.
 bool askForFile(HWND owner, FILEDLG* fileDialog, ULONG flags) {
@@ -56,17 +54,10 @@ void openObject(HWND dialog, EditorState* state) {
     // The old object goes as soon as a file is chosen, readable or not.
     newObject(state);
     const char* name = fileDialog.szFullFile;
-    const bool read = std::strlen(name) <= kMaxFileName &&
-                      readObjectFile(name, &state->objectModel, true, true) == OBJ_OK;
-    if (!read) {
-      freeLines(&state->objectModel);
-      showFileMessage(dialog, "Error opening file: %s", name, MB_OK | MB_ERROR);
-    } else {
+    if (std::strlen(name) <= kMaxFileName && loadObject(state, name)) {
       setFileName(state, name);
-      copyObject(&state->objectModel, &state->objectDisplay);
-      fillLineList(state);
-      RECTL pane;
-      if (WinQueryWindowRect(state->previewWindow, &pane)) scaleToPane(&state->objectModel, &pane);
+    } else {
+      showFileMessage(dialog, "Error opening file: %s", name, MB_OK | MB_ERROR);
     }
   }
   invalidatePreview(state);
@@ -97,6 +88,18 @@ void saveAs(HWND dialog, EditorState* state) {
 
 }  // namespace
 
+bool loadObject(EditorState* state, const char* name) {
+  if (readObjectFile(name, &state->objectModel, true, true) != OBJ_OK) {
+    freeLines(&state->objectModel);
+    return false;
+  }
+  copyObject(&state->objectModel, &state->objectDisplay);
+  fillLineList(state);
+  RECTL pane;
+  if (WinQueryWindowRect(state->previewWindow, &pane)) scaleToPane(&state->objectModel, &pane);
+  return true;
+}
+
 void newObject(EditorState* state) {
   const HWND dialog = state->dialogWindow;
   state->angleX = state->angleY = state->angleZ = 0.0f;
@@ -121,8 +124,8 @@ WireObject* buildObjectFromList(HWND dialog, USHORT listId) {
   const LONG count = LONGFROMMR(WinSendMsg(list, LM_QUERYITEMCOUNT, nullptr, nullptr));
   for (LONG index = 0; index < count; ++index) {
     WinSendMsg(list, LM_QUERYITEMTEXT, MPFROMITEMANDSIZE(index, sizeof textBuffer), MPFROMP(textBuffer));
-    // Only the editor's own 49-character texts are lines.
-    if (std::strlen(textBuffer) != 49) continue;
+    // Only the editor's own texts are lines.
+    if (std::strlen(textBuffer) != kLineTextLength) continue;
     LONG values[6];
     parseLineText(textBuffer, values);
     const LineRecord line{values[0], values[1], values[2], values[3], values[4], values[5]};

@@ -74,7 +74,13 @@ void loaderThread(std::uintptr_t state);
 void readWindowPos(HWND dialog, EditorState* state);
 int loadReferenceAxes(EditorState* state);
 
-// Line editing.
+// Marks the preview pane for a repaint.
+void invalidatePreview(const EditorState* state);
+
+// Line editing. Every line text is "( x1, y1, z1 ) - ( x2, y2, z2 )" with
+// each number a sign and at least four digits: 49 characters for the
+// editor's coordinates.
+constexpr std::size_t kLineTextLength = 49;
 void formatLineText(const LineRecord* line, char* text);
 void parseLineText(const char* text, LONG values[6]);
 int fillLineList(EditorState* state);
@@ -85,6 +91,10 @@ void deleteLine(HWND dialog, EditorState* state);
 void handleControl(HWND dialog, USHORT id, USHORT code, EditorState* state);
 
 // Menu commands.
+// Reads the object file `name` into objectModel and shows it: the display
+// copy and the list get the file's own coordinates, then the model is scaled
+// to the pane. A file that cannot be read leaves the object empty (false).
+bool loadObject(EditorState* state, const char* name);
 void newObject(EditorState* state);
 int saveObjectAs(HWND dialog, FILEDLG* fileDialog, EditorState* state);
 WireObject* buildObjectFromList(HWND dialog, USHORT listId);

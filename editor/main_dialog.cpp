@@ -4,8 +4,6 @@
 
 #include "editor/editids.h"
 #include "editor/editor_state.h"
-#include "model/object_file.h"
-#include "model/view_transform.h"
 #include "platform/dos.h"
 
 namespace {
@@ -28,14 +26,8 @@ MRESULT initDialog(HWND dialog, EditorState* state) {
 // cannot be read leaves the editor empty and silent, keeping the name so
 // that a later Save writes there.
 void loadCommandLineObject(EditorState* state) {
-  if (state->fileName[0] &&
-      readObjectFile(state->fileName, &state->objectModel, true, true) == OBJ_OK) {
-    // The list shows the file's own coordinates, so the copy and the list
-    // come before the model is scaled to the pane.
-    copyObject(&state->objectModel, &state->objectDisplay);
-    fillLineList(state);
-    RECTL pane;
-    if (WinQueryWindowRect(state->previewWindow, &pane)) scaleToPane(&state->objectModel, &pane);
+  if (state->fileName[0]) {
+    loadObject(state, state->fileName);
   } else {
     freeLines(&state->objectModel);
   }

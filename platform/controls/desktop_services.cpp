@@ -9,6 +9,7 @@
 
 #include "controls/frame_widget.h"
 #include "controls/modal_owner.h"
+#include "services/debug_trace.h"
 #include "window/queues.h"
 
 using namespace pmwin;
@@ -129,6 +130,10 @@ ULONG WinMessageBox(HWND /*parent*/, HWND owner, const char* text, const char* t
 
 HWND WinFileDlg(HWND /*parent*/, HWND owner, FILEDLG* dlg) {
   if (!dlg || dlg->cbSize != sizeof(FILEDLG) || !(dlg->fl & (FDS_OPEN_DIALOG | FDS_SAVEAS_DIALOG))) {
+    PLATFORM_TRACE(kTraceDialogs, "WinFileDlg: %s",
+                   !dlg                             ? "no FILEDLG"
+                   : dlg->cbSize != sizeof(FILEDLG) ? "cbSize is not sizeof(FILEDLG)"
+                                                    : "neither FDS_OPEN_DIALOG nor FDS_SAVEAS_DIALOG");
     return NULLHANDLE;
   }
   if (!isGuiThread()) return callOnGuiThread(HWND{NULLHANDLE}, [&] { return WinFileDlg(HWND_DESKTOP, owner, dlg); });

@@ -15,6 +15,7 @@
 #include "controls/pointers.h"
 #include "platform/resources.h"
 #include "window/window_table.h"
+#include "services/debug_trace.h"
 
 namespace pmwin {
 
@@ -135,10 +136,15 @@ using namespace pmwin;
 HWND WinLoadDlg(HWND parent, HWND owner, PFNWP dlgProc, HMODULE module, ULONG id, void* createParams) {
   if (!isGuiThread()) {
     // The dialog is made on the GUI thread and belongs to it.
-    return callOnGuiThread(HWND{NULLHANDLE}, [&] { return WinLoadDlg(parent, owner, dlgProc, module, id, createParams); });
+    return callOnGuiThread(HWND{NULLHANDLE},
+                           [&] { return WinLoadDlg(parent, owner, dlgProc, module, id, createParams); });
   }
   const DialogTemplate* dialog = findDialogTemplate(module, id);
-  if (!dialog) return NULLHANDLE;
+  if (!dialog) {
+    PLATFORM_TRACE(kTraceDialogs, "WinLoadDlg: no dialog template %lu in module %#lx", static_cast<unsigned long>(id),
+                   static_cast<unsigned long>(module));
+    return NULLHANDLE;
+  }
   const DialogUnits units = dialogUnits();
 
   auto* frame = new DialogFrame(dialog->frameFlags);
@@ -175,17 +181,24 @@ HWND WinLoadDlg(HWND parent, HWND owner, PFNWP dlgProc, HMODULE module, ULONG id
 
   WinSendMsg(hwnd, WM_INITDLG, MPFROMHWND(firstTabStop), const_cast<void*>(createParams));
   auto loaded = findWindow(hwnd);
-  if (!loaded) return NULLHANDLE;  // the procedure destroyed it
+  if (!loaded) {
+    PLATFORM_TRACE(kTraceDialogs, "WinLoadDlg: dialog %lu destroyed itself during WM_INITDLG",
+                   static_cast<unsigned long>(id));
+    return NULLHANDLE;
+  }
   // A dialog that the procedure dismissed already stays hidden.
   if ((dialog->style & WS_VISIBLE) && !loaded->dismissed) WinShowWindow(hwnd, TRUE);
   return hwnd;
 }
 
 ULONG WinDlgBox(HWND parent, HWND owner, PFNWP dlgProc, HMODULE module, ULONG id, void* createParams) {
-  if (!isGuiThread()) return DID_ERROR;
+  if (!isGuiThread()) {
+    PLATFORM_TRACE(kTraceDialogs, "WinDlgBox(%lu): not on the GUI thread", static_cast<unsigned long>(id));
+    return DID_ERROR;
+  }
   HWND hwnd = WinLoadDlg(parent, owner, dlgProc, module, id, createParams);
   auto record = findWindow(hwnd);
-  if (!record) return DID_ERROR;
+  if (!record) return DID_ERROR;  // WinLoadDlg said why
   record->modal = true;
 
   {
@@ -217,7 +230,10 @@ ULONG WinDlgBox(HWND parent, HWND owner, PFNWP dlgProc, HMODULE module, ULONG id
 
 BOOL WinDismissDlg(HWND hwndDlg, ULONG result) {
   auto record = findWindow(hwndDlg);
-  if (!record) return FALSE;
+  if (!record) {
+    PLATFORM_TRACE(kTraceDialogs, "WinDismissDlg(%#lx): no such window", static_cast<unsigned long>(hwndDlg));
+    return FALSE;
+  }
   if (!isGuiThread()) return callOnGuiThread(FALSE, [&] { return WinDismissDlg(hwndDlg, result); });
   record->dismissed = true;
   record->result = result;

@@ -9,6 +9,7 @@
 #include "platform/pmwin.h"
 #include "platform/resources.h"
 #include "window/window_table.h"
+#include "services/debug_trace.h"
 
 using namespace pmwin;
 
@@ -48,7 +49,11 @@ HWND WinLoadMenu(HWND frame, HMODULE module, ULONG id) {
   auto frameRecord = findWindow(frame);
   auto* frameWidget = frameRecord ? dynamic_cast<DialogFrame*>(frameRecord->widget.data()) : nullptr;
   const MenuTemplate* menu = findMenuTemplate(module, id);
-  if (!frameWidget || !menu) return NULLHANDLE;
+  if (!frameWidget || !menu) {
+    PLATFORM_TRACE(kTraceDialogs, "WinLoadMenu(%#lx, %lu): %s", static_cast<unsigned long>(frame),
+                   static_cast<unsigned long>(id), frameWidget ? "no such menu template" : "not a frame window");
+    return NULLHANDLE;
+  }
 
   // A frame has one menu bar; loading another replaces it.
   for (HWND child : childrenOf(frame)) {

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "platform/pmwin.h"
+#include "services/debug_trace.h"
 
 namespace pmwin {
 namespace {
@@ -63,7 +64,11 @@ using namespace pmwin;
 
 HPOINTER WinLoadPointer(HWND /*desktop*/, HMODULE module, ULONG id) {
   const IconTemplate* icon = findIconTemplate(module, id);
-  if (!icon || icon->width <= 0 || icon->height <= 0) return NULLHANDLE;
+  if (!icon || icon->width <= 0 || icon->height <= 0) {
+    PLATFORM_TRACE(kTraceDialogs, "WinLoadPointer: %s icon template %lu in module %#lx", icon ? "empty" : "no",
+                   static_cast<unsigned long>(id), static_cast<unsigned long>(module));
+    return NULLHANDLE;
+  }
   QIcon qicon(QPixmap::fromImage(iconImage(*icon)));
   std::lock_guard lock(pointers().mutex);
   HPOINTER handle = pointers().nextHandle++;

@@ -7,13 +7,18 @@
 #include "platform/pmwin.h"
 #include "controls/pointers.h"
 #include "window/window_table.h"
+#include "services/debug_trace.h"
 
 using namespace pmwin;
 
 HSWITCH WinAddSwitchEntry(const SWCNTRL* entry) {
   if (!entry) return NULLHANDLE;
   auto record = findWindow(entry->hwnd);
-  if (!record || !record->widget) return NULLHANDLE;
+  if (!record || !record->widget) {
+    PLATFORM_TRACE(kTraceDialogs, "WinAddSwitchEntry(%#lx): no such window on the screen",
+                   static_cast<unsigned long>(entry->hwnd));
+    return NULLHANDLE;
+  }
   const HWND hwnd = entry->hwnd;
   const QString title = QString::fromUtf8(entry->szSwtitle, static_cast<int>(strnlen(entry->szSwtitle, sizeof entry->szSwtitle)));
   const QIcon icon = pointerIcon(entry->hwndIcon);

@@ -7,6 +7,7 @@
 #include "window/keyboard_filter.h"
 #include "window/queues.h"
 #include "window/window_table.h"
+#include "services/debug_trace.h"
 
 using namespace pmwin;
 
@@ -37,7 +38,11 @@ BOOL WinTerminate(HAB hab) {
 }
 
 HMQ WinCreateMsgQueue(HAB hab, LONG /*size*/) {
-  if (!hab || hab != currentAnchorBlock()) return NULLHANDLE;
+  if (!hab || hab != currentAnchorBlock()) {
+    PLATFORM_TRACE(kTraceMessages, "WinCreateMsgQueue(%#lx): not this thread's anchor block",
+                   static_cast<unsigned long>(hab));
+    return NULLHANDLE;
+  }
   return registerQueue();
 }
 

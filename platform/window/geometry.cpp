@@ -13,24 +13,28 @@
 #include "controls/mnemonic.h"
 #include "platform/pmwin.h"
 #include "window/window_table.h"
+#include "services/debug_trace.h"
 
 using namespace pmwin;
 
 namespace {
 
 // Runs `work` on the GUI thread with the live record and widget of `hwnd`.
-// False when the window is unknown, has no widget or is gone by the time
-// the GUI thread gets to it.
-bool withWidget(HWND hwnd, const std::function<void(WindowRecord&, QWidget&)>& work) {
-  if (!findWindow(hwnd)) return false;
+// FALSE when the window is unknown, has no widget or is gone by the time
+// the GUI thread gets to it; `call` names the call in the trace.
+BOOL withWidget(const char* call, HWND hwnd, const std::function<void(WindowRecord&, QWidget&)>& work) {
   bool ran = false;
-  runOnGuiThread([&] {
-    auto record = findWindow(hwnd);
-    if (!record || !record->widget) return;
-    work(*record, *record->widget);
-    ran = true;
-  });
-  return ran;
+  if (findWindow(hwnd)) {
+    runOnGuiThread([&] {
+      auto record = findWindow(hwnd);
+      if (!record || !record->widget) return;
+      work(*record, *record->widget);
+      ran = true;
+    });
+  }
+  if (!ran)
+    PLATFORM_TRACE(kTraceWindows, "%s(%#lx): no such window on the screen", call, static_cast<unsigned long>(hwnd));
+  return ran ? TRUE : FALSE;
 }
 
 ClientArea* clientAreaOf(const QWidget& widget) { return dynamic_cast<ClientArea*>(widget.parentWidget()); }
@@ -101,45 +105,48 @@ BOOL WinQueryWindowRect(HWND hwnd, RECTL* rect) {
     *rect = RECTL{0, 0, desktop.width(), desktop.height()};
     return TRUE;
   }
-  return withWidget(hwnd, [&](WindowRecord&, QWidget& widget) { *rect = RECTL{0, 0, widget.width(), widget.height()}; })
-             ? TRUE
-             : FALSE;
+  return withWidget(__func__, hwnd, [&](WindowRecord&, QWidget& widget) {
+    *rect = RECTL{0, 0, widget.width(), widget.height()};
+  });
 }
 
 BOOL WinQueryWindowPos(HWND hwnd, SWP* swp) {
   if (!swp) return FALSE;
-  return withWidget(hwnd, [&](WindowRecord&, QWidget& widget) {
-           const POINTL corner = positionOf(widget);
-           *swp = SWP{widget.isVisible() ? SWP_SHOW : SWP_HIDE, widget.height(), widget.width(), corner.y, corner.x,
-                      NULLHANDLE, hwnd};
-         })
-             ? TRUE
-             : FALSE;
+  return withWidget(__func__, hwnd, [&](WindowRecord&, QWidget& widget) {
+    const POINTL corner = positionOf(widget);
+    const ULONG shown = widget.isVisible() ? SWP_SHOW : SWP_HIDE;
+    *swp = SWP{shown, widget.height(), widget.width(), corner.y, corner.x, NULLHANDLE, hwnd};
+  });
 }
 
 BOOL WinSetWindowPos(HWND hwnd, HWND /*insertBehind*/, LONG x, LONG y, LONG cx, LONG cy, ULONG fl) {
-  return withWidget(hwnd, [&](WindowRecord&, QWidget& widget) {
-           if (fl & SWP_SIZE) resizeTo(widget, cx, cy);
-           if (fl & SWP_MOVE) moveTo(widget, x, y);
-           if (fl & SWP_SHOW) widget.show();
-           if (fl & SWP_HIDE) widget.hide();
-           if (fl & SWP_ACTIVATE) {
-             widget.window()->raise();
-             widget.window()->activateWindow();
-           }
-         })
-             ? TRUE
-             : FALSE;
+  return withWidget(__func__, hwnd, [&](WindowRecord&, QWidget& widget) {
+    if (fl & SWP_SIZE) resizeTo(widget, cx, cy);
+    if (fl & SWP_MOVE) moveTo(widget, x, y);
+    if (fl & SWP_SHOW) widget.show();
+    if (fl & SWP_HIDE) widget.hide();
+    if (fl & SWP_ACTIVATE) {
+      widget.window()->raise();
+      widget.window()->activateWindow();
+    }
+  });
 }
 
 BOOL WinSetWindowUShort(HWND hwnd, LONG index, USHORT value) {
   auto record = findWindow(hwnd);
   if (!record) return FALSE;
   switch (index) {
-    case QWS_XRESTORE: record->xRestore = value; return TRUE;
-    case QWS_YRESTORE: record->yRestore = value; return TRUE;
-    case QWS_ID: record->id = value; return TRUE;
-    default: return FALSE;
+    case QWS_XRESTORE:
+      record->xRestore = value;
+      return TRUE;
+    case QWS_YRESTORE:
+      record->yRestore = value;
+      return TRUE;
+    case QWS_ID:
+      record->id = value;
+      return TRUE;
+    default:
+      return FALSE;
   }
 }
 
@@ -147,42 +154,44 @@ USHORT WinQueryWindowUShort(HWND hwnd, LONG index) {
   auto record = findWindow(hwnd);
   if (!record) return 0;
   switch (index) {
-    case QWS_XRESTORE: return record->xRestore;
-    case QWS_YRESTORE: return record->yRestore;
-    case QWS_ID: return record->id;
-    default: return 0;
+    case QWS_XRESTORE:
+      return record->xRestore;
+    case QWS_YRESTORE:
+      return record->yRestore;
+    case QWS_ID:
+      return record->id;
+    default:
+      return 0;
   }
 }
 
 BOOL WinShowWindow(HWND hwnd, BOOL show) {
-  return withWidget(hwnd, [&](WindowRecord&, QWidget& widget) { widget.setVisible(show != FALSE); }) ? TRUE : FALSE;
+  return withWidget(__func__, hwnd, [&](WindowRecord&, QWidget& widget) { widget.setVisible(show != FALSE); });
 }
 
 BOOL WinIsWindowVisible(HWND hwnd) {
   bool visible = false;
-  withWidget(hwnd, [&](WindowRecord&, QWidget& widget) { visible = widget.isVisible(); });
+  withWidget(__func__, hwnd, [&](WindowRecord&, QWidget& widget) { visible = widget.isVisible(); });
   return visible ? TRUE : FALSE;
 }
 
 BOOL WinEnableWindow(HWND hwnd, BOOL enable) {
-  return withWidget(hwnd, [&](WindowRecord&, QWidget& widget) { widget.setEnabled(enable != FALSE); }) ? TRUE : FALSE;
+  return withWidget(__func__, hwnd, [&](WindowRecord&, QWidget& widget) { widget.setEnabled(enable != FALSE); });
 }
 
 BOOL WinIsWindowEnabled(HWND hwnd) {
   bool enabled = false;
-  withWidget(hwnd, [&](WindowRecord&, QWidget& widget) { enabled = widget.isEnabled(); });
+  withWidget(__func__, hwnd, [&](WindowRecord&, QWidget& widget) { enabled = widget.isEnabled(); });
   return enabled ? TRUE : FALSE;
 }
 
 BOOL WinSetFocus(HWND /*desktop*/, HWND hwnd) {
-  return withWidget(hwnd, [&](WindowRecord&, QWidget& widget) {
-           // The focus goes with the activation of the window it is in.
-           QWidget* window = widget.window();
-           if (!window->isActiveWindow()) window->activateWindow();
-           widget.setFocus(Qt::OtherFocusReason);
-         })
-             ? TRUE
-             : FALSE;
+  return withWidget(__func__, hwnd, [&](WindowRecord&, QWidget& widget) {
+    // The focus goes with the activation of the window it is in.
+    QWidget* window = widget.window();
+    if (!window->isActiveWindow()) window->activateWindow();
+    widget.setFocus(Qt::OtherFocusReason);
+  });
 }
 
 HWND WinQueryFocus(HWND /*desktop*/) {
@@ -194,7 +203,7 @@ HWND WinQueryFocus(HWND /*desktop*/) {
 BOOL WinSetWindowText(HWND hwnd, const char* text) {
   const QString qtext = QString::fromUtf8(text ? text : "");
   bool set = false;
-  withWidget(hwnd, [&](WindowRecord& record, QWidget& widget) {
+  withWidget(__func__, hwnd, [&](WindowRecord& record, QWidget& widget) {
     if (record.kind == WindowKind::Frame) {
       widget.setWindowTitle(qtext);
       set = true;
@@ -212,7 +221,7 @@ BOOL WinSetWindowText(HWND hwnd, const char* text) {
 LONG WinQueryWindowText(HWND hwnd, LONG size, char* buffer) {
   if (!buffer || size <= 0) return 0;
   QByteArray text;
-  withWidget(hwnd, [&](WindowRecord& record, QWidget& widget) {
+  withWidget(__func__, hwnd, [&](WindowRecord& record, QWidget& widget) {
     if (record.kind == WindowKind::Frame) {
       text = widget.windowTitle().toUtf8();
     } else if (auto* label = dynamic_cast<QLabel*>(&widget)) {

@@ -4,6 +4,7 @@
 #include <QEventLoop>
 
 #include "platform/hooks.h"
+#include "services/debug_trace.h"
 #include "platform/pmwin.h"
 #include "window/window_table.h"
 
@@ -93,17 +94,35 @@ Take takeMessage(HAB hab, QMSG* out, HWND filter, ULONG first, ULONG last, ULONG
 
 BOOL WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   auto record = findWindow(hwnd);
-  if (!record) return FALSE;
-  return postTo(record->queue, hwnd, msg, mp1, mp2) ? TRUE : FALSE;
+  if (!record) {
+    PLATFORM_TRACE(kTraceMessages, "WinPostMsg(%#lx, %#lx): no such window", static_cast<unsigned long>(hwnd),
+                   static_cast<unsigned long>(msg));
+    return FALSE;
+  }
+  if (!postTo(record->queue, hwnd, msg, mp1, mp2)) {
+    PLATFORM_TRACE(kTraceMessages, "WinPostMsg(%#lx, %#lx): the window's queue is gone",
+                   static_cast<unsigned long>(hwnd), static_cast<unsigned long>(msg));
+    return FALSE;
+  }
+  return TRUE;
 }
 
 BOOL WinPostQueueMsg(HMQ hmq, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  return postTo(findQueue(hmq), NULLHANDLE, msg, mp1, mp2) ? TRUE : FALSE;
+  if (!postTo(findQueue(hmq), NULLHANDLE, msg, mp1, mp2)) {
+    PLATFORM_TRACE(kTraceMessages, "WinPostQueueMsg(%#lx, %#lx): no such queue", static_cast<unsigned long>(hmq),
+                   static_cast<unsigned long>(msg));
+    return FALSE;
+  }
+  return TRUE;
 }
 
 MRESULT WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   auto record = findWindow(hwnd);
-  if (!record) return nullptr;
+  if (!record) {
+    PLATFORM_TRACE(kTraceMessages, "WinSendMsg(%#lx, %#lx): no such window", static_cast<unsigned long>(hwnd),
+                   static_cast<unsigned long>(msg));
+    return nullptr;
+  }
   auto queue = record->queue;
   record.reset();
   // callWindowProc looks the window up again when the call runs: on the

@@ -10,6 +10,7 @@
 
 #include "platform/pmwin.h"
 #include "window/window_table.h"
+#include "services/debug_trace.h"
 
 namespace pmwin {
 namespace {
@@ -75,7 +76,10 @@ using namespace pmwin;
 
 BOOL WinInvalidateRect(HWND hwnd, const RECTL* /*rect*/, BOOL /*includeChildren*/) {
   auto record = findWindow(hwnd);
-  if (!record || !record->queue) return FALSE;
+  if (!record || !record->queue) {
+    PLATFORM_TRACE(kTraceWindows, "WinInvalidateRect(%#lx): no such window", static_cast<unsigned long>(hwnd));
+    return FALSE;
+  }
   record->queue->invalidate(hwnd);
   return TRUE;
 }
@@ -83,7 +87,13 @@ BOOL WinInvalidateRect(HWND hwnd, const RECTL* /*rect*/, BOOL /*includeChildren*
 HPS WinBeginPaint(HWND hwnd, HPS hps, RECTL* update) {
   auto record = findWindow(hwnd);
   auto* widget = record ? dynamic_cast<PaintedWidget*>(record->widget.data()) : nullptr;
-  if (!widget || hps || !isGuiThread()) return nullptr;
+  if (!widget || hps || !isGuiThread()) {
+    PLATFORM_TRACE(kTraceWindows, "WinBeginPaint(%#lx): %s", static_cast<unsigned long>(hwnd),
+                   !widget ? "not a window that draws itself"
+                   : hps   ? "a presentation space was given"
+                           : "not on the GUI thread");
+    return nullptr;
+  }
   record->queue->validate(hwnd);
   if (update) *update = RECTL{0, 0, widget->width(), widget->height()};
   return widget->beginPaint();
@@ -91,7 +101,10 @@ HPS WinBeginPaint(HWND hwnd, HPS hps, RECTL* update) {
 
 BOOL WinEndPaint(HPS hps) {
   auto it = openSpaces().find(hps);
-  if (it == openSpaces().end()) return FALSE;
+  if (it == openSpaces().end()) {
+    PLATFORM_TRACE(kTraceWindows, "WinEndPaint: not a presentation space of WinBeginPaint");
+    return FALSE;
+  }
   it->second->endPaint();
   return TRUE;
 }

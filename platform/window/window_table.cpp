@@ -3,6 +3,8 @@
 #include <map>
 #include <mutex>
 
+#include "services/debug_trace.h"
+
 namespace pmwin {
 namespace {
 
@@ -139,7 +141,11 @@ HWND WinWindowFromID(HWND parent, ULONG id) {
 
 PFNWP WinSubclassWindow(HWND hwnd, PFNWP newProc) {
   auto record = findWindow(hwnd);
-  if (!record || !newProc) return nullptr;
+  if (!record || !newProc) {
+    PLATFORM_TRACE(kTraceWindows, "WinSubclassWindow(%#lx): %s", static_cast<unsigned long>(hwnd),
+                   record ? "no procedure given" : "no such window");
+    return nullptr;
+  }
   std::lock_guard lock(table().mutex);
   PFNWP old = record->proc;
   record->proc = newProc;
@@ -171,7 +177,10 @@ void sendDestroy(HWND hwnd, std::vector<HWND>& order) {
 
 BOOL WinDestroyWindow(HWND hwnd) {
   auto record = findWindow(hwnd);
-  if (!record) return FALSE;
+  if (!record) {
+    PLATFORM_TRACE(kTraceWindows, "WinDestroyWindow(%#lx): no such window", static_cast<unsigned long>(hwnd));
+    return FALSE;
+  }
   if (record->queue && record->queue->thread != std::this_thread::get_id()) {
     // Window procedures run on their own thread only.
     return callOnQueue(record->queue, [hwnd]() -> MRESULT {

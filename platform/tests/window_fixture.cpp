@@ -47,10 +47,8 @@ std::string describe(ULONG msg, MPARAM mp1, MPARAM mp2) {
   std::string text = name != names.end() ? name->second : "message " + std::to_string(msg);
   if (msg == WM_COMMAND) {
     auto source = sources.find(static_cast<USHORT>(SHORT1FROMMP(mp2)));
-    // Appended piece by piece: GCC 12 at -O3 reports a false -Wrestrict
-    // inside `" " + std::string` temporaries.
-    text.append(" ").append(std::to_string(static_cast<USHORT>(SHORT1FROMMP(mp1)))).append(" from ");
-    text.append(source != sources.end() ? source->second : "?");
+    text += " " + std::to_string(static_cast<USHORT>(SHORT1FROMMP(mp1))) + " from " +
+            (source != sources.end() ? source->second : "?");
   } else if (msg == WM_CONTROL) {
     const auto id = static_cast<USHORT>(SHORT1FROMMP(mp1));
     const auto code = static_cast<USHORT>(SHORT2FROMMP(mp1));
@@ -62,7 +60,7 @@ std::string describe(ULONG msg, MPARAM mp1, MPARAM mp2) {
     } else {
       codeName = std::to_string(code);
     }
-    text.append(" ").append(std::to_string(id)).append(" ").append(codeName);
+    text += " " + std::to_string(id) + " " + codeName;
   }
   return text;
 }

@@ -8,15 +8,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "tests/support/deadline.h"
 #include "tests/support/named_rows.h"
 #include "tests/support/run_as_nobody.h"
 
@@ -47,7 +46,7 @@ struct Outcome {
 };
 
 // Runs the program in `folder` with its standard input from `input` (or
-// /dev/null), and waits at most ten seconds for it.
+// /dev/null), and waits for it no longer than a peer process.
 Outcome runConvert(const std::string& folder, const std::vector<std::string>& args, const std::string& input = "") {
   const std::string outFile = folder + "/.stdout", errFile = folder + "/.stderr";
   posix_spawn_file_actions_t actions;
@@ -69,16 +68,11 @@ Outcome runConvert(const std::string& folder, const std::vector<std::string>& ar
     ADD_FAILURE() << "praxolin-convert could not be started";
     return run;
   }
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   int wstatus = 0;
-  while (waitpid(pid, &wstatus, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &wstatus, 0);
-      ADD_FAILURE() << "praxolin-convert did not end within 10 seconds";
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  if (!waitBefore(pid, &wstatus, deadlineFromNow())) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &wstatus, 0);
+    ADD_FAILURE() << "praxolin-convert did not end within " << kPeerPatience.count() << " s";
   }
   if (WIFEXITED(wstatus)) run.status = WEXITSTATUS(wstatus);
   run.out = fileBytes(outFile);

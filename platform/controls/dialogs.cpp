@@ -141,8 +141,7 @@ HWND WinLoadDlg(HWND parent, HWND owner, PFNWP dlgProc, HMODULE module, ULONG id
   }
   const DialogTemplate* dialog = findDialogTemplate(module, id);
   if (!dialog) {
-    PLATFORM_TRACE(kTraceDialogs, "WinLoadDlg: no dialog template %lu in module %#lx", static_cast<unsigned long>(id),
-                   static_cast<unsigned long>(module));
+    PLATFORM_TRACE(kTraceDialogs, "WinLoadDlg: no dialog template %u in module %#lx", id, module);
     return NULLHANDLE;
   }
   const DialogUnits units = dialogUnits();
@@ -182,8 +181,7 @@ HWND WinLoadDlg(HWND parent, HWND owner, PFNWP dlgProc, HMODULE module, ULONG id
   WinSendMsg(hwnd, WM_INITDLG, MPFROMHWND(firstTabStop), const_cast<void*>(createParams));
   auto loaded = findWindow(hwnd);
   if (!loaded) {
-    PLATFORM_TRACE(kTraceDialogs, "WinLoadDlg: dialog %lu destroyed itself during WM_INITDLG",
-                   static_cast<unsigned long>(id));
+    PLATFORM_TRACE(kTraceDialogs, "WinLoadDlg: dialog %u destroyed itself during WM_INITDLG", id);
     return NULLHANDLE;
   }
   // A dialog that the procedure dismissed already stays hidden.
@@ -193,7 +191,7 @@ HWND WinLoadDlg(HWND parent, HWND owner, PFNWP dlgProc, HMODULE module, ULONG id
 
 ULONG WinDlgBox(HWND parent, HWND owner, PFNWP dlgProc, HMODULE module, ULONG id, void* createParams) {
   if (!isGuiThread()) {
-    PLATFORM_TRACE(kTraceDialogs, "WinDlgBox(%lu): not on the GUI thread", static_cast<unsigned long>(id));
+    PLATFORM_TRACE(kTraceDialogs, "WinDlgBox(%u): not on the GUI thread", id);
     return DID_ERROR;
   }
   HWND hwnd = WinLoadDlg(parent, owner, dlgProc, module, id, createParams);
@@ -231,7 +229,7 @@ ULONG WinDlgBox(HWND parent, HWND owner, PFNWP dlgProc, HMODULE module, ULONG id
 BOOL WinDismissDlg(HWND hwndDlg, ULONG result) {
   auto record = findWindow(hwndDlg);
   if (!record) {
-    PLATFORM_TRACE(kTraceDialogs, "WinDismissDlg(%#lx): no such window", static_cast<unsigned long>(hwndDlg));
+    PLATFORM_TRACE(kTraceDialogs, "WinDismissDlg(%#lx): no such window", hwndDlg);
     return FALSE;
   }
   if (!isGuiThread()) return callOnGuiThread(FALSE, [&] { return WinDismissDlg(hwndDlg, result); });

@@ -50,8 +50,8 @@ HWND WinLoadMenu(HWND frame, HMODULE module, ULONG id) {
   auto* frameWidget = frameRecord ? dynamic_cast<DialogFrame*>(frameRecord->widget.data()) : nullptr;
   const MenuTemplate* menu = findMenuTemplate(module, id);
   if (!frameWidget || !menu) {
-    PLATFORM_TRACE(kTraceDialogs, "WinLoadMenu(%#lx, %lu): %s", static_cast<unsigned long>(frame),
-                   static_cast<unsigned long>(id), frameWidget ? "no such menu template" : "not a frame window");
+    PLATFORM_TRACE(kTraceDialogs, "WinLoadMenu(%#lx, %u): %s", frame, id,
+                   frameWidget ? "no such menu template" : "not a frame window");
     return NULLHANDLE;
   }
 

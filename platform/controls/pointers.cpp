@@ -65,8 +65,8 @@ using namespace pmwin;
 HPOINTER WinLoadPointer(HWND /*desktop*/, HMODULE module, ULONG id) {
   const IconTemplate* icon = findIconTemplate(module, id);
   if (!icon || icon->width <= 0 || icon->height <= 0) {
-    PLATFORM_TRACE(kTraceDialogs, "WinLoadPointer: %s icon template %lu in module %#lx", icon ? "empty" : "no",
-                   static_cast<unsigned long>(id), static_cast<unsigned long>(module));
+    PLATFORM_TRACE(kTraceDialogs, "WinLoadPointer: %s icon template %u in module %#lx", icon ? "empty" : "no", id,
+                   module);
     return NULLHANDLE;
   }
   QIcon qicon(QPixmap::fromImage(iconImage(*icon)));

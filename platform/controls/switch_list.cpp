@@ -15,8 +15,7 @@ HSWITCH WinAddSwitchEntry(const SWCNTRL* entry) {
   if (!entry) return NULLHANDLE;
   auto record = findWindow(entry->hwnd);
   if (!record || !record->widget) {
-    PLATFORM_TRACE(kTraceDialogs, "WinAddSwitchEntry(%#lx): no such window on the screen",
-                   static_cast<unsigned long>(entry->hwnd));
+    PLATFORM_TRACE(kTraceDialogs, "WinAddSwitchEntry(%#lx): no such window on the screen", entry->hwnd);
     return NULLHANDLE;
   }
   const HWND hwnd = entry->hwnd;

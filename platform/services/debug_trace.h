@@ -13,7 +13,14 @@
 #error "internal to the desktop layer: include its public calls from platform/include/platform"
 #endif
 
+#include <type_traits>
+
+#include "platform/handles.h"
+
 namespace pmwin {
+
+// Trace lines print handles with %lx, ULONG values with %x or %u.
+static_assert(std::is_same_v<LHANDLE, unsigned long> && std::is_same_v<ULONG, unsigned int>);
 
 enum TraceTopic : unsigned {
   kTraceMessages = 1u << 0,  // posting, sending, queues

@@ -39,8 +39,7 @@ BOOL WinTerminate(HAB hab) {
 
 HMQ WinCreateMsgQueue(HAB hab, LONG /*size*/) {
   if (!hab || hab != currentAnchorBlock()) {
-    PLATFORM_TRACE(kTraceMessages, "WinCreateMsgQueue(%#lx): not this thread's anchor block",
-                   static_cast<unsigned long>(hab));
+    PLATFORM_TRACE(kTraceMessages, "WinCreateMsgQueue(%#lx): not this thread's anchor block", hab);
     return NULLHANDLE;
   }
   return registerQueue();

@@ -32,8 +32,7 @@ BOOL withWidget(const char* call, HWND hwnd, const std::function<void(WindowReco
       ran = true;
     });
   }
-  if (!ran)
-    PLATFORM_TRACE(kTraceWindows, "%s(%#lx): no such window on the screen", call, static_cast<unsigned long>(hwnd));
+  if (!ran) PLATFORM_TRACE(kTraceWindows, "%s(%#lx): no such window on the screen", call, hwnd);
   return ran ? TRUE : FALSE;
 }
 

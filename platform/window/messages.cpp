@@ -94,33 +94,22 @@ Take takeMessage(HAB hab, QMSG* out, HWND filter, ULONG first, ULONG last, ULONG
 
 BOOL WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   auto record = findWindow(hwnd);
-  if (!record) {
-    PLATFORM_TRACE(kTraceMessages, "WinPostMsg(%#lx, %#lx): no such window", static_cast<unsigned long>(hwnd),
-                   static_cast<unsigned long>(msg));
-    return FALSE;
-  }
-  if (!postTo(record->queue, hwnd, msg, mp1, mp2)) {
-    PLATFORM_TRACE(kTraceMessages, "WinPostMsg(%#lx, %#lx): the window's queue is gone",
-                   static_cast<unsigned long>(hwnd), static_cast<unsigned long>(msg));
-    return FALSE;
-  }
-  return TRUE;
+  if (record && postTo(record->queue, hwnd, msg, mp1, mp2)) return TRUE;
+  PLATFORM_TRACE(kTraceMessages, "WinPostMsg(%#lx, %#x): %s", hwnd, msg,
+                 record ? "the window's queue is gone" : "no such window");
+  return FALSE;
 }
 
 BOOL WinPostQueueMsg(HMQ hmq, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  if (!postTo(findQueue(hmq), NULLHANDLE, msg, mp1, mp2)) {
-    PLATFORM_TRACE(kTraceMessages, "WinPostQueueMsg(%#lx, %#lx): no such queue", static_cast<unsigned long>(hmq),
-                   static_cast<unsigned long>(msg));
-    return FALSE;
-  }
-  return TRUE;
+  if (postTo(findQueue(hmq), NULLHANDLE, msg, mp1, mp2)) return TRUE;
+  PLATFORM_TRACE(kTraceMessages, "WinPostQueueMsg(%#lx, %#x): no such queue", hmq, msg);
+  return FALSE;
 }
 
 MRESULT WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   auto record = findWindow(hwnd);
   if (!record) {
-    PLATFORM_TRACE(kTraceMessages, "WinSendMsg(%#lx, %#lx): no such window", static_cast<unsigned long>(hwnd),
-                   static_cast<unsigned long>(msg));
+    PLATFORM_TRACE(kTraceMessages, "WinSendMsg(%#lx, %#x): no such window", hwnd, msg);
     return nullptr;
   }
   auto queue = record->queue;

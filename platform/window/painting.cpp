@@ -77,7 +77,7 @@ using namespace pmwin;
 BOOL WinInvalidateRect(HWND hwnd, const RECTL* /*rect*/, BOOL /*includeChildren*/) {
   auto record = findWindow(hwnd);
   if (!record || !record->queue) {
-    PLATFORM_TRACE(kTraceWindows, "WinInvalidateRect(%#lx): no such window", static_cast<unsigned long>(hwnd));
+    PLATFORM_TRACE(kTraceWindows, "WinInvalidateRect(%#lx): no such window", hwnd);
     return FALSE;
   }
   record->queue->invalidate(hwnd);
@@ -88,7 +88,7 @@ HPS WinBeginPaint(HWND hwnd, HPS hps, RECTL* update) {
   auto record = findWindow(hwnd);
   auto* widget = record ? dynamic_cast<PaintedWidget*>(record->widget.data()) : nullptr;
   if (!widget || hps || !isGuiThread()) {
-    PLATFORM_TRACE(kTraceWindows, "WinBeginPaint(%#lx): %s", static_cast<unsigned long>(hwnd),
+    PLATFORM_TRACE(kTraceWindows, "WinBeginPaint(%#lx): %s", hwnd,
                    !widget ? "not a window that draws itself"
                    : hps   ? "a presentation space was given"
                            : "not on the GUI thread");

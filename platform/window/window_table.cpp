@@ -142,7 +142,7 @@ HWND WinWindowFromID(HWND parent, ULONG id) {
 PFNWP WinSubclassWindow(HWND hwnd, PFNWP newProc) {
   auto record = findWindow(hwnd);
   if (!record || !newProc) {
-    PLATFORM_TRACE(kTraceWindows, "WinSubclassWindow(%#lx): %s", static_cast<unsigned long>(hwnd),
+    PLATFORM_TRACE(kTraceWindows, "WinSubclassWindow(%#lx): %s", hwnd,
                    record ? "no procedure given" : "no such window");
     return nullptr;
   }
@@ -178,7 +178,7 @@ void sendDestroy(HWND hwnd, std::vector<HWND>& order) {
 BOOL WinDestroyWindow(HWND hwnd) {
   auto record = findWindow(hwnd);
   if (!record) {
-    PLATFORM_TRACE(kTraceWindows, "WinDestroyWindow(%#lx): no such window", static_cast<unsigned long>(hwnd));
+    PLATFORM_TRACE(kTraceWindows, "WinDestroyWindow(%#lx): no such window", hwnd);
     return FALSE;
   }
   if (record->queue && record->queue->thread != std::this_thread::get_id()) {

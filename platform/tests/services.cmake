@@ -51,3 +51,7 @@ target_compile_definitions(debug_trace_test PRIVATE TRACE_PEER_PATH="$<TARGET_FI
 add_dependencies(debug_trace_test trace_peer)
 gtest_discover_tests(debug_trace_test DISCOVERY_MODE PRE_TEST
   PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+
+add_executable(unique_fd_test ${CMAKE_CURRENT_LIST_DIR}/unique_fd_test.cpp)
+target_link_libraries(unique_fd_test PRIVATE platform_headers GTest::gtest_main)
+gtest_discover_tests(unique_fd_test DISCOVERY_MODE PRE_TEST)

@@ -1,7 +1,7 @@
 // The cost of the input chain that the message loop runs for every message
 // it takes and every keystroke. Goal: with no hook set anywhere, a couple of
 // nanoseconds; with one hook, well under a microsecond.
-#include <sys/mman.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
@@ -41,11 +41,13 @@ BENCHMARK(BM_CallInputHooks_OneLocalHook);
 int main(int argc, char** argv) {
   // A registry of our own, so hooks of the user's other programs do not
   // count here.
-  std::string name = "/praxolin-hooks-bench-" + std::to_string(getpid());
-  setenv("PRAXOLIN_HOOK_REGISTRY", name.c_str(), 1);
+  char folder[] = "/tmp/hook-chain-bench-XXXXXX";
+  if (mkdtemp(folder) == nullptr) return 1;
+  setenv("XDG_RUNTIME_DIR", folder, 1);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  shm_unlink(name.c_str());
+  unlink((std::string(folder) + "/praxolin-hooks").c_str());
+  rmdir(folder);
   return 0;
 }

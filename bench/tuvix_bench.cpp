@@ -1,7 +1,7 @@
 // The cost of TUVIX's input hook, which runs for every message any thread
 // of the user's processes takes from its queue. Goal: a few nanoseconds per
 // call, blocked or not.
-#include <sys/mman.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
@@ -44,12 +44,15 @@ BENCHMARK(BM_InputHook_NotBlocked)->Threads(2);
 
 int main(int argc, char** argv) {
   // Measure on an area of our own rather than the user's.
-  std::string name = "/tuvix-bench-" + std::to_string(getpid());
-  tuvix::attachArea(name.c_str());
+  char folder[] = "/tmp/tuvix-bench-XXXXXX";
+  if (mkdtemp(folder) == nullptr) return 1;
+  setenv("XDG_RUNTIME_DIR", folder, 1);
+  tuvix::attachArea("tuvix");
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   tuvix::detachArea();
-  shm_unlink(name.c_str());
+  unlink((std::string(folder) + "/tuvix").c_str());
+  rmdir(folder);
   return 0;
 }

@@ -6,18 +6,28 @@
 #include <cstring>
 #include <string>
 
-#include "platform/user_shm.h"
+#include "platform/mapping_guard.h"
+#include "platform/user_state.h"
 
 namespace tuvix {
 namespace {
 
 constexpr off_t kAttachLock = 0;
 
+// Plain data only: the library attaches from a load-time constructor, which
+// may run before this file's dynamic initialisers.
 struct Attachment {
   int fd = -1;
   SharedArea* mapped = nullptr;
   bool shared = false;
+  char name[256] = {};
 };
+
+Attachment attachment(int fd, SharedArea* mapped, bool shared, const char* name) {
+  Attachment a{fd, mapped, shared, {}};
+  std::strncpy(a.name, name, sizeof a.name - 1);
+  return a;
+}
 
 // The private area for a process that could not attach (and for the short
 // time between leaving one object and attaching another), so that the area
@@ -52,34 +62,38 @@ std::atomic<SharedArea*> areaInUse{&fallback};
 AttachResult attachArea(const char* name) {
   detachArea();
   int fd = -1;
-  usershm::OpenResult opened = usershm::openOwned(name, sizeof(SharedArea), &fd);
+  userstate::OpenResult opened = userstate::openOwned(name, sizeof(SharedArea), &fd);
   AttachResult result = AttachResult::Shared;
-  if (opened == usershm::OpenResult::Foreign || opened == usershm::OpenResult::TooOpen)
+  if (opened == userstate::OpenResult::Foreign || opened == userstate::OpenResult::TooOpen)
     result = AttachResult::Refused;
-  else if (opened == usershm::OpenResult::Failed)
+  else if (opened == userstate::OpenResult::Failed)
     result = AttachResult::Failed;
 
   if (result == AttachResult::Shared) {
     void* p = mmap(nullptr, sizeof(SharedArea), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    auto* a = static_cast<SharedArea*>(p);
     if (p == MAP_FAILED) {
-      close(fd);
       result = AttachResult::Failed;
-    } else {
-      auto* a = static_cast<SharedArea*>(p);
-      if (usershm::lockByte(fd, kAttachLock, F_WRLCK, false)) {
-        // Nobody else is attached: whatever lies here was left by a process
-        // that died, and is not ours to see.
-        wipe(a);
-        usershm::lockByte(fd, kAttachLock, F_RDLCK, false);  // turns our write lock into a read lock
-      } else {
-        // Others are attached; wait out anyone who is zeroing it right now.
-        usershm::lockByte(fd, kAttachLock, F_RDLCK, true);
-      }
+    } else if (userstate::tryLockByte(fd, kAttachLock, F_WRLCK)) {
+      // Nobody else is attached: whatever lies here was left by a process
+      // that died, and is not ours to see.
+      wipe(a);
+      userstate::tryLockByte(fd, kAttachLock, F_RDLCK);  // turns our write lock into a read lock
+    } else if (!userstate::lockByteWithin(fd, kAttachLock, F_RDLCK, userstate::kLockPatienceMs)) {
+      // Someone is zeroing it right now, or is stuck holding the lock; a
+      // program must not hang at loading the library for that.
+      munmap(p, sizeof(SharedArea));
+      result = AttachResult::Failed;
+    }
+    if (result == AttachResult::Shared) {
+      mappingguard::watch(a, sizeof(SharedArea), fd);
       protectPasswordPage(a);
-      current = Attachment{fd, a, true};
+      current = attachment(fd, a, true, name);
+    } else {
+      close(fd);
     }
   }
-  if (result != AttachResult::Shared) current = Attachment{-1, usePrivate(), false};
+  if (result != AttachResult::Shared) current = attachment(-1, usePrivate(), false, name);
   areaInUse.store(current.mapped, std::memory_order_release);
   return result;
 }
@@ -88,12 +102,15 @@ void detachArea() {
   if (current.mapped == nullptr) return;
   areaInUse.store(&fallback, std::memory_order_release);
   if (current.shared) {
-    usershm::unlockByte(current.fd, kAttachLock);
-    if (usershm::lockByte(current.fd, kAttachLock, F_WRLCK, false)) {
-      wipe(current.mapped);
-      usershm::unlockByte(current.fd, kAttachLock);
+    userstate::unlockByte(current.fd, kAttachLock);
+    if (userstate::tryLockByte(current.fd, kAttachLock, F_WRLCK)) {
+      // A file cut short has no pages left to zero, and touching them
+      // would kill us.
+      if (userstate::stillWhole(current.fd, sizeof(SharedArea))) wipe(current.mapped);
+      userstate::unlockByte(current.fd, kAttachLock);
     }
     close(current.fd);
+    mappingguard::unwatch(current.mapped);
     munmap(current.mapped, sizeof(SharedArea));
   } else {
     wipe(current.mapped);
@@ -101,15 +118,24 @@ void detachArea() {
   current = Attachment{};
 }
 
+void keepAttached() {
+  if (!current.shared || userstate::stillWhole(current.fd, sizeof(SharedArea))) return;
+  Attachment previous = current;
+  attachArea(previous.name);
+}
+
 bool areaIsShared() { return current.shared; }
 
 // The library attaches when it is loaded and leaves when it is unloaded or
 // the process ends.
 __attribute__((constructor)) static void attachOnLoad() {
-  std::string name = usershm::objectName("tuvix", "TUVIX_AREA_NAME");
+  std::string name = userstate::fileName("tuvix", "TUVIX_AREA_NAME");
   attachArea(name.c_str());
 }
 
-__attribute__((destructor)) static void detachOnUnload() { detachArea(); }
+__attribute__((destructor)) static void detachOnUnload() {
+  detachArea();
+  mappingguard::uninstall();
+}
 
 }  // namespace tuvix

@@ -14,7 +14,6 @@
 #include "platform/styles.h"
 
 static_assert(sizeof(HAB) <= sizeof(std::uint64_t) && sizeof(HMQ) <= sizeof(std::uint64_t));
-static_assert(sizeof(HMODULE) <= sizeof(std::uint64_t) && sizeof(PFN) <= sizeof(std::uint64_t));
 
 namespace {
 
@@ -23,11 +22,21 @@ constexpr const char* kInputHookName = "InputHook";
 
 void alarm() { WinAlarm(HWND_DESKTOP, WA_ERROR); }
 
-// Whether this process set the hooks. Hooks live in the chain of the
-// process that set them, so this is the process's own business and not part
-// of the shared area; it lets a second initLockupHook replace the first
-// pair of hooks instead of adding another.
-bool hooksSetHere = false;
+// The hooks this process set, and what it needs to take them down again.
+// Hooks live in the chain of the process that set them and the module
+// handle and entry addresses mean something only here, so none of this lies
+// in the shared area: another process's initLockupHook must not change what
+// this one releases, and its releaseLockupHook must not free this one's
+// module. `module` is nonzero exactly while this process holds a use of the
+// module from its own DosLoadModule, so it is never freed twice.
+struct OwnHooks {
+  bool set = false;
+  HAB hab = NULLHANDLE;
+  HMODULE module = NULLHANDLE;
+  PFN lockupProc = nullptr;
+  PFN inputProc = nullptr;
+};
+OwnHooks own;
 
 // Password bytes are read and written one at a time as relaxed atomics: the
 // screen saver may replace the password while a lockup reads it, and the
@@ -39,93 +48,90 @@ char loadPasswordByte(tuvix::SharedArea* a, std::size_t i) {
   return std::atomic_ref<char>(a->unlockPassword[i]).load(std::memory_order_relaxed);
 }
 
-void releaseHooks(tuvix::SharedArea* a) {
-  WinReleaseHook(a->hookHab, NULLHANDLE, HK_LOCKUP, reinterpret_cast<PFN>(a->lockupHookProc), a->hookModule);
-  WinReleaseHook(a->hookHab, NULLHANDLE, HK_INPUT, reinterpret_cast<PFN>(a->inputHookProc), a->hookModule);
+// The control functions and the lockup hook start here: a process that
+// outlived the file it mapped goes on with the user's current one.
+tuvix::SharedArea* sharedArea() {
+  tuvix::keepAttached();
+  return tuvix::area();
+}
+
+// Hands back this process's use of the module, once.
+APIRET freeOwnModule() {
+  HMODULE module = own.module;
+  own.module = NULLHANDLE;
+  return module == NULLHANDLE ? NO_ERROR : DosFreeModule(module);
+}
+
+// Takes down the hooks this process set, if it set any.
+void releaseOwnHooks() {
+  if (!own.set) return;
+  WinReleaseHook(own.hab, NULLHANDLE, HK_LOCKUP, own.lockupProc, own.module);
+  WinReleaseHook(own.hab, NULLHANDLE, HK_INPUT, own.inputProc, own.module);
+  own.set = false;
+}
+
+// A failed set-up: one alarm, and this call's use of the module handed back.
+BOOL failSetUp() {
+  alarm();
+  freeOwnModule();
+  return FALSE;
 }
 
 }  // namespace
 
 extern "C" {
 
-void unSetLockup(void) { tuvix::area()->lockupActive.store(0); }
+void unSetLockup(void) { sharedArea()->lockupActive.store(0); }
 
 BOOL setLockupHook(const char* password, USHORT) {
-  tuvix::SharedArea* a = tuvix::area();
+  tuvix::SharedArea* a = sharedArea();
   std::size_t length = password == nullptr ? 0 : strnlen(password, tuvix::kPasswordBytes - 1);
   for (std::size_t i = 0; i < tuvix::kPasswordBytes; ++i) storePasswordByte(a, i, i < length ? password[i] : '\0');
   return TRUE;
 }
 
 BOOL initInputHook(void) {
-  tuvix::area()->keysBlocked.store(1);
+  sharedArea()->keysBlocked.store(1);
   return TRUE;
 }
 
 BOOL initLockupHook(HAB hab, HMQ saverQueue, ULONG) {
-  tuvix::SharedArea* a = tuvix::area();
-  if (hooksSetHere) {
-    // A second call replaces the hooks of the first; otherwise the chain
-    // would hold two pairs and one release would leave a pair behind.
-    releaseHooks(a);
-    DosFreeModule(a->hookModule);
-    hooksSetHere = false;
-  }
-  a->hookHab = hab;
-  a->saverQueue = saverQueue;
+  tuvix::SharedArea* a = sharedArea();
+  // A second call replaces the hooks of the first; otherwise the chain
+  // would hold two pairs and one release would leave a pair behind.
+  releaseOwnHooks();
+  freeOwnModule();
+  a->hookHab.store(hab);
+  a->saverQueue.store(saverQueue);
   a->keysBlocked.store(0);
   if (!tuvix::areaIsShared()) {
     alarm();
     return FALSE;
   }
 
-  HMODULE module = NULLHANDLE;
-  if (DosLoadModule(nullptr, 0, TUVIX_MODULE_NAME, &module) != NO_ERROR) {
-    alarm();
-    return FALSE;
-  }
-  a->hookModule = module;
-
-  PFN lockupProc = nullptr;
-  if (DosQueryProcAddr(module, 0, kLockupHookName, &lockupProc) != NO_ERROR) {
-    alarm();
-    DosFreeModule(module);
-    return FALSE;
-  }
-  a->lockupHookProc = reinterpret_cast<std::uint64_t>(lockupProc);
-
-  PFN inputProc = nullptr;
-  if (DosQueryProcAddr(module, 0, kInputHookName, &inputProc) != NO_ERROR) {
-    alarm();
-    DosFreeModule(module);
-    return FALSE;
-  }
-  a->inputHookProc = reinterpret_cast<std::uint64_t>(inputProc);
-
-  if (!WinSetHook(hab, NULLHANDLE, HK_LOCKUP, lockupProc, module)) {
-    alarm();
-    DosFreeModule(module);
-    return FALSE;
-  }
-  if (!WinSetHook(hab, NULLHANDLE, HK_INPUT, inputProc, module)) {
-    alarm();
+  if (DosLoadModule(nullptr, 0, TUVIX_MODULE_NAME, &own.module) != NO_ERROR) return failSetUp();
+  if (DosQueryProcAddr(own.module, 0, kLockupHookName, &own.lockupProc) != NO_ERROR) return failSetUp();
+  if (DosQueryProcAddr(own.module, 0, kInputHookName, &own.inputProc) != NO_ERROR) return failSetUp();
+  if (!WinSetHook(hab, NULLHANDLE, HK_LOCKUP, own.lockupProc, own.module)) return failSetUp();
+  if (!WinSetHook(hab, NULLHANDLE, HK_INPUT, own.inputProc, own.module)) {
     // The lockup hook lies in the module about to be freed; it must not
     // stay in the chain.
-    WinReleaseHook(hab, NULLHANDLE, HK_LOCKUP, lockupProc, module);
-    DosFreeModule(module);
-    return FALSE;
+    WinReleaseHook(hab, NULLHANDLE, HK_LOCKUP, own.lockupProc, own.module);
+    return failSetUp();
   }
-  hooksSetHere = true;
+  own.hab = hab;
+  own.set = true;
   return TRUE;
 }
 
-void releaseInputHook(void) { tuvix::area()->keysBlocked.store(0); }
+void releaseInputHook(void) { sharedArea()->keysBlocked.store(0); }
 
+// Only what this process set is released, and only once: a release in a
+// process that never set the hooks, or a second one, does nothing.
 void releaseLockupHook(void) {
-  tuvix::SharedArea* a = tuvix::area();
-  releaseHooks(a);
-  hooksSetHere = false;
-  if (DosFreeModule(a->hookModule) != NO_ERROR) alarm();
+  if (!own.set) return;
+  releaseOwnHooks();
+  if (freeOwnModule() != NO_ERROR) alarm();
 }
 
 // Runs for every message of every thread: one flag, and only when it is set
@@ -136,7 +142,7 @@ BOOL InputHook(HAB, QMSG* msg, ULONG) {
 }
 
 BOOL LockupHook(HAB hab, HWND frame) {
-  tuvix::SharedArea* a = tuvix::area();
+  tuvix::SharedArea* a = sharedArea();
   // One atomic exchange, so that of two lockups racing each other exactly
   // one notifies and the other unlocks.
   if (a->lockupActive.exchange(1) != 0) {
@@ -148,7 +154,7 @@ BOOL LockupHook(HAB hab, HWND frame) {
     return result;
   }
   a->keysBlocked.store(1);
-  return WinPostQueueMsg(static_cast<HMQ>(a->saverQueue), WM_LOCKUPSTARTED, reinterpret_cast<MPARAM>(hab),
+  return WinPostQueueMsg(static_cast<HMQ>(a->saverQueue.load()), WM_LOCKUPSTARTED, reinterpret_cast<MPARAM>(hab),
                          reinterpret_cast<MPARAM>(frame));
 }
 

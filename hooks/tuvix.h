@@ -15,7 +15,9 @@
 //   5. releaseLockupHook once at the end, after a successful initLockupHook.
 //
 // Every function's state lies in one area shared by all of the user's
-// processes that have the library loaded. No function writes any text.
+// processes that have the library loaded, except what a process needs to
+// take down the hooks it set itself, which stays in that process. No
+// function writes any text.
 #pragma once
 
 #include "platform/handles.h"
@@ -67,8 +69,9 @@ TUVIX_EXPORT BOOL initLockupHook(HAB hab, HMQ saverQueue, ULONG unused);
 // Stops swallowing keystrokes.
 TUVIX_EXPORT void releaseInputHook(void);
 
-// Releases both hooks and the module; an alarm when the module cannot be
-// freed.
+// Releases the hooks this process set and its use of the module; an alarm
+// when the module cannot be freed. In a process that has no hooks set (none
+// set yet, or released already) it does nothing.
 TUVIX_EXPORT void releaseLockupHook(void);
 
 // The input hook: TRUE (swallow) for WM_CHAR while keystrokes are blocked.

@@ -9,6 +9,7 @@ packages=(
   libbenchmark-dev              # benchmarks
   clang libclang-rt-14-dev      # sanitizer build and libFuzzer
   qt6-base-dev                  # the desktop layer: Qt 6 Widgets and Qt Test
+  libsodium-dev                 # the lockup password's Argon2id hash
   fonts-dejavu-core             # the dialog font and the list box's fixed-pitch font
   xvfb xauth xdotool            # the editor in a real X server, for the smoke test
 )

@@ -45,7 +45,10 @@ APIRET DosQueryProcAddr(HMODULE module, ULONG ordinal, const char* name, PFN* ad
 APIRET DosFreeModule(HMODULE module) {
   platform().sequence.push_back("DosFreeModule");
   platform().frees.push_back(module);
-  if (module != fake::kModule || platform().liveModuleUses == 0) return ERROR_INVALID_HANDLE;
+  if (module != fake::kModule || platform().liveModuleUses == 0) {
+    ++platform().unheldFrees;
+    return ERROR_INVALID_HANDLE;
+  }
   --platform().liveModuleUses;
   return NO_ERROR;
 }

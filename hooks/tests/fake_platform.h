@@ -66,6 +66,9 @@ struct Platform {
   // Hooks set and not yet released, and modules loaded and not yet freed.
   std::vector<HookCall> liveHooks;
   int liveModuleUses = 0;
+  // DosFreeModule calls with no use left to hand back: on the real layer
+  // each of these could unload a module under code still running in it.
+  int unheldFrees = 0;
 };
 
 // The one instance the fake calls use; reset() gives a fresh one.

@@ -2,7 +2,7 @@
 // the built library by its module name, installs the hooks, receives the
 // lockup notice in its queue, has keystrokes swallowed and let through, and
 // sees the second lockup undone with the password it handed over.
-#include <sys/mman.h>
+#include <sodium.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -21,8 +22,10 @@
 #include "platform/hooks.h"
 #include "platform/lockup.h"
 #include "platform/pmwin.h"
+#include "platform/tests/probe_hook.h"
 #include "tests/support/peer_process.h"
 #include "tests/support/run_as_nobody.h"
+#include "tests/support/state_folder.h"
 
 namespace {
 
@@ -70,21 +73,29 @@ size_t countOf(const std::vector<QMSG>& messages, ULONG id) {
   return n;
 }
 
+// The profile line that sets `password` as the desktop's lockup password,
+// hashed with the least work libsodium allows, which keeps the tests quick.
+std::string passwordLine(const char* password) {
+  char hash[crypto_pwhash_STRBYTES];
+  if (sodium_init() < 0 || crypto_pwhash_str(hash, password, std::strlen(password), crypto_pwhash_OPSLIMIT_MIN,
+                                             crypto_pwhash_MEMLIMIT_MIN) != 0)
+    return "";
+  return std::string("Password=") + hash + "\n";
+}
+
 class TuvixWithLayer : public ::testing::Test {
  protected:
   ScratchFolder folder;
-  std::string areaName = "/tuvix-integration-" + std::to_string(getpid());
-  std::string registryName = "/praxolin-hooks-integration-" + std::to_string(getpid());
+  // State files of this run's own: the library finds its folder when it
+  // loads, and the peers inherit it.
+  PrivateStateFolder stateFolder;
   HAB hab = NULLHANDLE;
   HMQ hmq = NULLHANDLE;
   Tuvix tuvix;
 
   void SetUp() override {
-    // Private objects for this run; the library reads the name when it loads.
-    setenv("TUVIX_AREA_NAME", areaName.c_str(), 1);
-    setenv("PRAXOLIN_HOOK_REGISTRY", registryName.c_str(), 1);
     std::string profile = folder.file("desktop.ini");
-    std::ofstream(profile) << "[Lockup]\nPassword=swordfish\n";
+    std::ofstream(profile) << "[Lockup]\n" << passwordLine("swordfish");
     chmod(profile.c_str(), 0600);
     setenv("PRAXOLIN_DESKTOP_PROFILE", profile.c_str(), 1);
     hab = WinInitialize(0);
@@ -96,8 +107,6 @@ class TuvixWithLayer : public ::testing::Test {
     WinUnlockSystem(hab, "swordfish");
     DosFreeModule(tuvix.module);
     WinDestroyMsgQueue(hmq);
-    shm_unlink(areaName.c_str());
-    shm_unlink(registryName.c_str());
   }
 };
 
@@ -169,10 +178,15 @@ TEST_F(TuvixWithLayer, WrongStoredPasswordLeavesTheDesktopLocked) {
 
 // ---- The screen saver in another process ----
 
-// tuvix_saver_peer with pipes to its standard input and output.
+// tuvix_saver_peer with pipes to its standard input and output: a program
+// that loads TUVIX and calls it when told to.
 class SaverPeer : public PeerProcess {
  public:
-  explicit SaverPeer(const char* mode) : PeerProcess(TUVIX_SAVER_PEER_PATH, {mode}) {}
+  SaverPeer() : PeerProcess(TUVIX_SAVER_PEER_PATH, {}) {}
+  std::string call(const std::string& command) {
+    send(command);
+    return line();
+  }
 };
 
 bool charSwallowed(HAB hab, HMQ hmq) {
@@ -180,43 +194,142 @@ bool charSwallowed(HAB hab, HMQ hmq) {
   return countOf(drain(hab, hmq), WM_CHAR) == 0;
 }
 
-// The end of a screen saver that dies is noticed at a later message; this
-// waits for that, giving up after five seconds.
-bool charPassesSoon(HAB hab, HMQ hmq) {
+// What other processes publish is noticed at a later message; this waits
+// for the expected answer, giving up after five seconds.
+bool charSwallowedSettles(HAB hab, HMQ hmq, bool expected) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (charSwallowed(hab, hmq) && std::chrono::steady_clock::now() < deadline)
+  while (charSwallowed(hab, hmq) != expected && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  return !charSwallowed(hab, hmq);
+  return charSwallowed(hab, hmq) == expected;
 }
 
 // Rows: how the screen saver lets go of its hooks.
 TEST_F(TuvixWithLayer, HooksOfAScreenSaverInAnotherProcessSwallowHere) {
+  enum class End { Release, Exit, Kill };
   struct Case {
     const char* name;
-    const char* mode;
-    bool kill;
+    End end;
   } cases[] = {
-      {"screen saver releases its hooks", "release", false},
-      {"screen saver ends with its hooks set", "exit", false},
-      {"screen saver is killed", "exit", true},
+      {"screen saver releases its hooks", End::Release},
+      {"screen saver ends with its hooks set", End::Exit},
+      {"screen saver is killed", End::Kill},
   };
   for (const Case& c : cases) {
     EXPECT_FALSE(charSwallowed(hab, hmq)) << c.name << ": before the screen saver";
-    SaverPeer saver(c.mode);
+    SaverPeer saver;
     ASSERT_EQ(saver.line(), "ready") << c.name;
-    EXPECT_TRUE(charSwallowed(hab, hmq)) << c.name << ": its input hook runs in this process";
+    ASSERT_EQ(saver.call("init"), "TRUE") << c.name;
+    ASSERT_EQ(saver.call("block"), "done") << c.name;
+    EXPECT_TRUE(charSwallowedSettles(hab, hmq, true)) << c.name << ": its input hook runs in this process";
     // The flag is shared: releasing here lets characters through there too.
     tuvix.releaseInputHook();
     EXPECT_FALSE(charSwallowed(hab, hmq)) << c.name;
     tuvix.initInputHook();
     EXPECT_TRUE(charSwallowed(hab, hmq)) << c.name;
-    if (c.kill)
+    if (c.end == End::Release) {
+      EXPECT_EQ(saver.call("release"), "done") << c.name;
+    }
+    if (c.end == End::Kill)
       saver.kill9();
     else
       saver.finish();
-    EXPECT_TRUE(charPassesSoon(hab, hmq)) << c.name << ": the hook left with the screen saver";
+    EXPECT_TRUE(charSwallowedSettles(hab, hmq, false)) << c.name << ": the hook left with the screen saver";
     tuvix.releaseInputHook();
   }
+}
+
+// Rows: calls of two programs that load TUVIX, the screen saver and another,
+// in orders the screen saver does not keep to. After each call this process
+// swallows keystrokes exactly while a hook is set somewhere; each program
+// survives its calls; and at the end each holds exactly its own use of the
+// module: the library never freed one it had not loaded, and never kept
+// one it had.
+TEST_F(TuvixWithLayer, InitAndReleaseInAnyOrderAcrossProcesses) {
+  struct Step {
+    int program;  // 0 the screen saver, 1 the other program
+    const char* command;
+    const char* answer;
+    bool swallowedAfter;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+  } cases[] = {
+      {"a release in a program that never set the hooks",
+       {{0, "init", "TRUE", true}, {1, "release", "done", true}, {0, "release", "done", false}}},
+      {"another program sets and releases its own pair meanwhile",
+       {{0, "init", "TRUE", true},
+        {1, "init", "TRUE", true},
+        {1, "release", "done", true},
+        {0, "release", "done", false}}},
+      {"the other program's pair outlives the screen saver's release",
+       {{0, "init", "TRUE", true},
+        {1, "init", "TRUE", true},
+        {0, "release", "done", true},
+        {1, "release", "done", false}}},
+      {"a second release", {{0, "init", "TRUE", true}, {0, "release", "done", false}, {0, "release", "done", false}}},
+      {"a second init that WinSetHook refuses, then the release",
+       {{0, "init", "TRUE", true}, {0, "init-refused", "FALSE", false}, {0, "release", "done", false}}},
+      {"one program releases and stays, the other sets its hooks",
+       {{0, "init", "TRUE", true}, {0, "release", "done", false}, {1, "init", "TRUE", true},
+        {1, "release", "done", false}}},
+  };
+  tuvix.initInputHook();  // the shared flag: swallow wherever a hook is set
+  for (const Case& c : cases) {
+    SaverPeer programs[2];
+    for (SaverPeer& program : programs) ASSERT_EQ(program.line(), "ready") << c.name;
+    for (const Step& step : c.steps) {
+      std::string what = std::string(c.name) + ": program " + std::to_string(step.program) + " " + step.command;
+      ASSERT_EQ(programs[step.program].call(step.command), step.answer) << what;
+      // initLockupHook clears the flag; block again for the check.
+      tuvix.initInputHook();
+      EXPECT_TRUE(charSwallowedSettles(hab, hmq, step.swallowedAfter)) << what;
+    }
+    for (SaverPeer& program : programs) {
+      EXPECT_EQ(program.call("uses"), "uses=1") << c.name;
+      EXPECT_EQ(program.finish(), 0) << c.name;
+    }
+  }
+  tuvix.releaseInputHook();
+}
+
+// This environment with LD_LIBRARY_PATH set to `libraryPath`, where a peer
+// is to find its hook module.
+std::vector<std::string> environmentWithLibraryPath(const std::string& libraryPath) {
+  std::vector<std::string> env;
+  for (const std::string& e : currentEnvironment())
+    if (e.rfind("LD_LIBRARY_PATH=", 0) != 0) env.push_back(e);
+  env.push_back("LD_LIBRARY_PATH=" + libraryPath);
+  return env;
+}
+
+bool probeSwallowed() {
+  QMSG msg{};
+  msg.msg = kProbeSwallowedMessage;
+  return callInputHooks(1, &msg, 1) == TRUE;
+}
+
+// Two programs publish input hooks from two different modules; this
+// process loads both and runs both, whichever it met first.
+TEST_F(TuvixWithLayer, HooksOfTwoModulesFromTwoProgramsBothRunHere) {
+  PeerProcess prober(HOOK_PEER_PATH, {"HOOKPROBE", "probeInputHook", "release"},
+                     environmentWithLibraryPath(PROBE_MODULE_DIR));
+  ASSERT_EQ(prober.line(), "ready");
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!probeSwallowed() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(probeSwallowed()) << "the first program's hook runs here";
+
+  SaverPeer saver;
+  ASSERT_EQ(saver.line(), "ready");
+  ASSERT_EQ(saver.call("init"), "TRUE");
+  ASSERT_EQ(saver.call("block"), "done");
+  EXPECT_TRUE(charSwallowedSettles(hab, hmq, true)) << "the screen saver's InputHook runs here too";
+  EXPECT_TRUE(probeSwallowed()) << "and the first one still does";
+  EXPECT_EQ(saver.call("release"), "done");
+  saver.finish();
+  prober.finish();
+  tuvix.releaseInputHook();
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 //   password:TEXT  setLockupHook(TEXT)
 //   report         writes "keys=1" or "keys=0": whether InputHook now
 //                  swallows a character
-//   hold           writes "ready" and waits until standard input closes
+//   init           writes "init=TRUE" or "init=FALSE": initLockupHook's result
+//   hold           writes "ready" and waits until standard input brings a
+//                  line or closes
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -27,7 +29,9 @@ int main(int argc, char** argv) {
   auto initInputHook = reinterpret_cast<BOOL (*)()>(dlsym(library, "initInputHook"));
   auto setLockupHook = reinterpret_cast<BOOL (*)(const char*, USHORT)>(dlsym(library, "setLockupHook"));
   auto inputHook = reinterpret_cast<BOOL (*)(HAB, QMSG*, ULONG)>(dlsym(library, "InputHook"));
-  if (initInputHook == nullptr || setLockupHook == nullptr || inputHook == nullptr) return 3;
+  auto initLockupHook = reinterpret_cast<BOOL (*)(HAB, HMQ, ULONG)>(dlsym(library, "initLockupHook"));
+  if (initInputHook == nullptr || setLockupHook == nullptr || inputHook == nullptr || initLockupHook == nullptr)
+    return 3;
 
   for (int i = 1; i < argc; ++i) {
     std::string step = argv[i];
@@ -39,11 +43,13 @@ int main(int argc, char** argv) {
       QMSG msg{};
       msg.msg = WM_CHAR;
       std::printf("keys=%d\n", inputHook(1, &msg, 1) ? 1 : 0);
+    } else if (step == "init") {
+      std::printf("init=%s\n", initLockupHook(1, 2, 0) ? "TRUE" : "FALSE");
     } else if (step == "hold") {
       std::printf("ready\n");
       std::fflush(stdout);
-      char buffer[16];
-      while (read(STDIN_FILENO, buffer, sizeof buffer) > 0) {
+      char c = 0;
+      while (c != '\n' && read(STDIN_FILENO, &c, 1) == 1) {
       }
     } else {
       return 4;

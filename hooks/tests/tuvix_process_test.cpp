@@ -2,6 +2,7 @@
 // loaded: what one process sets the others see, and when the last one goes
 // (however it goes) nothing of it is left for the next.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 
 #include "hooks/shared_area.h"
 #include "tests/support/peer_process.h"
+#include "tests/support/state_folder.h"
 
 namespace {
 
@@ -35,9 +37,9 @@ struct ObjectBytes {
   bool passwordZero = true;
   bool allZero = true;
 };
-ObjectBytes inspect(const std::string& name) {
+ObjectBytes inspect(const std::string& path) {
   ObjectBytes result;
-  int fd = shm_open(name.c_str(), O_RDONLY, 0);
+  int fd = open(path.c_str(), O_RDONLY);
   if (fd < 0) return result;
   void* p = mmap(nullptr, sizeof(tuvix::SharedArea), PROT_READ, MAP_SHARED, fd, 0);
   close(fd);
@@ -55,9 +57,8 @@ ObjectBytes inspect(const std::string& name) {
 
 class TuvixProcesses : public ::testing::Test {
  protected:
-  std::string name = "/tuvix-proc-" + std::to_string(getpid());
-  void SetUp() override { setenv("TUVIX_AREA_NAME", name.c_str(), 1); }
-  void TearDown() override { shm_unlink(name.c_str()); }
+  PrivateStateFolder stateFolder;  // the peers inherit it
+  std::string name = stateFolder.file("tuvix");
 };
 
 TEST_F(TuvixProcesses, StateSetByOneIsSeenByAnother) {
@@ -113,6 +114,54 @@ TEST_F(TuvixProcesses, AreaSurvivesWhileAnyProcessStays) {
   EXPECT_EQ(report(), "keys=1");
   stayer.finish();
   EXPECT_EQ(report(), "keys=0");
+}
+
+// A process that holds the area's lock byte and does not let go (stopped,
+// or hung in a debugger) must not hang the user's other programs at loading
+// the library: they give up after a few seconds and report the failure
+// where the library reports it, at initLockupHook.
+TEST_F(TuvixProcesses, StuckLockHolderDelaysButNeverHangsTheNext) {
+  int fd = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(posix_fallocate(fd, 0, sizeof(tuvix::SharedArea)), 0);
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 0;
+  lock.l_len = 1;
+  ASSERT_EQ(fcntl(fd, F_OFD_SETLK, &lock), 0);
+  Peer peer({"init", "report"});
+  EXPECT_EQ(peer.line(), "init=FALSE") << "a program that cannot share the area says so";
+  EXPECT_EQ(peer.line(), "keys=0");
+  EXPECT_EQ(peer.finish(), 0);
+  close(fd);
+  EXPECT_EQ(report(), "keys=0") << "with the holder gone the area is usable again";
+}
+
+// Rows: what happens to the area's file while a process holds it mapped.
+// The holder neither dies nor loses its way: its next call attaches to the
+// user's current file, which the next process then shares.
+TEST_F(TuvixProcesses, FileCutShortOrRemovedUnderAHolder) {
+  struct Case {
+    const char* name;
+    bool remove;
+  } cases[] = {
+      {"the file is cut to nothing", false},
+      {"the file is removed", true},
+  };
+  for (const Case& c : cases) {
+    Peer holder({"hold", "report", "block", "hold"});
+    ASSERT_EQ(holder.line(), "ready") << c.name;
+    if (c.remove)
+      ASSERT_EQ(unlink(name.c_str()), 0) << c.name;
+    else
+      ASSERT_EQ(truncate(name.c_str(), 0), 0) << c.name;
+    holder.send("go");
+    EXPECT_EQ(holder.line(), "keys=0") << c.name << ": the holder reads its area after the change";
+    ASSERT_EQ(holder.line(), "ready") << c.name << ": the holder survived initInputHook";
+    EXPECT_EQ(report(), "keys=1") << c.name << ": the next process shares the holder's new area";
+    EXPECT_EQ(holder.finish(), 0) << c.name;
+  }
 }
 
 }  // namespace

@@ -1,5 +1,4 @@
 // The hook library's entry points against the fake desktop calls.
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -12,6 +11,7 @@
 #include "hooks/tuvix.h"
 #include "platform/messages.h"
 #include "platform/styles.h"
+#include "tests/support/state_folder.h"
 
 namespace {
 
@@ -38,7 +38,8 @@ std::string storedPassword() {
 // Each test starts on a private, all-zero area of its own and a fresh fake.
 class Tuvix : public ::testing::Test {
  protected:
-  std::string areaName = "/tuvix-unit-" + std::to_string(getpid());
+  PrivateStateFolder stateFolder;
+  std::string areaName = "tuvix-unit";
   void SetUp() override {
     ASSERT_EQ(tuvix::attachArea(areaName.c_str()), tuvix::AttachResult::Shared);
     fake::reset();
@@ -47,7 +48,7 @@ class Tuvix : public ::testing::Test {
     // A test that set the hooks takes them down, so the next starts clean.
     if (!fake::platform().liveHooks.empty()) releaseLockupHook();
     tuvix::detachArea();
-    shm_unlink(areaName.c_str());
+    unlink(stateFolder.file(areaName).c_str());
   }
 };
 
@@ -200,9 +201,8 @@ TEST_F(Tuvix, InitLockupHookLoadsItselfAndSetsBothHooks) {
   EXPECT_EQ(p.sets[1], (fake::HookCall{kHab, NULLHANDLE, HK_INPUT, entry("InputHook"), fake::kModule}));
   EXPECT_EQ(reinterpret_cast<PFN>(p.sets[0].proc), reinterpret_cast<PFN>(&LockupHook));
   EXPECT_TRUE(p.alarms.empty());
-  EXPECT_EQ(tuvix::area()->hookHab, kHab);
-  EXPECT_EQ(tuvix::area()->saverQueue, kQueue);
-  EXPECT_EQ(tuvix::area()->hookModule, fake::kModule);
+  EXPECT_EQ(tuvix::area()->hookHab.load(), kHab);
+  EXPECT_EQ(tuvix::area()->saverQueue.load(), kQueue);
 }
 
 // Rows: where the set-up fails. Every failure sounds one error alarm,
@@ -239,8 +239,8 @@ TEST_F(Tuvix, EachFailurePathAlarmsOnceAndLeavesNothingSet) {
     EXPECT_TRUE(p.liveHooks.empty()) << c.name;
     EXPECT_EQ(p.liveModuleUses, 0) << c.name;
     EXPECT_EQ(tuvix::area()->keysBlocked.load(), 0u) << c.name;
-    EXPECT_EQ(tuvix::area()->hookHab, kHab) << c.name;
-    EXPECT_EQ(tuvix::area()->saverQueue, kQueue) << c.name;
+    EXPECT_EQ(tuvix::area()->hookHab.load(), kHab) << c.name;
+    EXPECT_EQ(tuvix::area()->saverQueue.load(), kQueue) << c.name;
     TearDown();
   }
 }
@@ -250,7 +250,7 @@ TEST_F(Tuvix, InitTwiceLeavesOnePairOfHooks) {
   ASSERT_EQ(initLockupHook(kHab, 0x23, 0), TRUE);
   EXPECT_EQ(fake::platform().liveHooks.size(), 2u);
   EXPECT_EQ(fake::platform().liveModuleUses, 1);
-  EXPECT_EQ(tuvix::area()->saverQueue, HMQ{0x23});
+  EXPECT_EQ(tuvix::area()->saverQueue.load(), HMQ{0x23});
   releaseLockupHook();
   EXPECT_TRUE(fake::platform().liveHooks.empty());
   EXPECT_EQ(fake::platform().liveModuleUses, 0);
@@ -275,11 +275,52 @@ TEST_F(Tuvix, ReleaseTakesDownHooksAndModuleButKeepsTheState) {
   EXPECT_EQ(storedPassword(), "keepme");
 }
 
-// Out-of-order calls: nothing crashes, and the only complaint is the
-// alarm for a module that cannot be freed.
-TEST_F(Tuvix, ReleaseBeforeInitAlarmsOnceForTheModule) {
+// Rows: calls in orders the screen saver does not keep to, each set-up
+// succeeding or failing where the row says. Whatever the order, the library
+// hands back exactly the module uses it took, never one more; a release
+// without hooks set here does nothing at all; and the only alarms are those
+// of the failed set-ups.
+TEST_F(Tuvix, InitAndReleaseInAnyOrderNeverFreeMoreThanLoaded) {
+  enum Step { Init, InitInputRefused, InitLockupRefused, InitLoadFails, InitLookupFails, Release };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    std::size_t expectAlarms;
+    std::size_t expectLiveHooks;
+  } cases[] = {
+      {"release without init", {Release}, 0, 0},
+      {"release twice", {Init, Release, Release}, 0, 0},
+      {"init twice, then release", {Init, Init, Release}, 0, 0},
+      {"second init refused at the input hook, then release", {Init, InitInputRefused, Release}, 1, 0},
+      {"second init refused at the lockup hook, then release", {Init, InitLockupRefused, Release}, 1, 0},
+      {"second init cannot load the module, then release", {Init, InitLoadFails, Release}, 1, 0},
+      {"second init cannot find an entry, then release", {Init, InitLookupFails, Release}, 1, 0},
+      {"failed init, then release", {InitInputRefused, Release}, 1, 0},
+      {"failed init, then a good one", {InitLoadFails, Init}, 1, 2},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    fake::Platform& p = fake::platform();
+    for (Step step : c.steps) {
+      p.refuseHookType = step == InitInputRefused ? HK_INPUT : step == InitLockupRefused ? HK_LOCKUP : 0;
+      p.loadResult = step == InitLoadFails ? ERROR_MOD_NOT_FOUND : NO_ERROR;
+      p.refuseLookupOf = step == InitLookupFails ? "InputHook" : "";
+      if (step == Release)
+        releaseLockupHook();
+      else
+        initLockupHook(kHab, kQueue, 0);
+    }
+    EXPECT_EQ(p.unheldFrees, 0) << c.name;
+    EXPECT_EQ(p.alarms.size(), c.expectAlarms) << c.name;
+    EXPECT_EQ(p.liveHooks.size(), c.expectLiveHooks) << c.name;
+    EXPECT_EQ(p.liveModuleUses, c.expectLiveHooks == 0 ? 0 : 1) << c.name;
+    TearDown();
+  }
+}
+
+TEST_F(Tuvix, ReleaseWithoutInitCallsNothing) {
   releaseLockupHook();
-  EXPECT_EQ(fake::platform().alarms.size(), 1u);
+  EXPECT_TRUE(fake::platform().sequence.empty());
   unSetLockup();
   releaseInputHook();
   EXPECT_EQ(tuvix::area()->lockupActive.load(), 0u);

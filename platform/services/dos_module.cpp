@@ -14,6 +14,7 @@
 
 #include "platform/dos.h"
 #include "services/module_table.h"
+#include "services/trusted_file.h"
 
 namespace {
 
@@ -104,10 +105,18 @@ APIRET DosLoadModule(char* failName, ULONG failLen, const char* moduleName, HMOD
     fileName += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
   fileName += ".so";
 
-  std::string path = findLibrary(fileName);
-  if (path.empty()) {
+  std::string found = findLibrary(fileName);
+  if (found.empty()) {
     reportFailure(failName, failLen, moduleName);
     return ERROR_MOD_NOT_FOUND;
+  }
+  // The first file the search finds is the one the name means; one that
+  // someone else could have written or swapped is refused, not passed over
+  // for a later folder, so the problem shows.
+  std::string path = trustedModulePath(found);
+  if (path.empty()) {
+    reportFailure(failName, failLen, moduleName);
+    return ERROR_ACCESS_DENIED;
   }
   void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (library == nullptr) {

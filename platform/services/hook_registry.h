@@ -1,7 +1,7 @@
 // The per-user registry of system-wide input hooks.
 //
 // A hook set with its module is published here: the module's path and the
-// entry's exported name, in a shared-memory object of the user. Every
+// entry's exported name, in a state file of the user (user_state.h). Every
 // process on the layer reads the registry when it changes and loads the
 // hooks of the other processes. A publishing process keeps a lock on its
 // entry; when the process ends, however it ends, the lock goes with it, and

@@ -1,20 +1,17 @@
 #include "platform/lockup.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QGuiApplication>
 #include <QPalette>
 #include <QScreen>
 #include <QWidget>
 
-#include <cstdlib>
+#include <sodium.h>
+
 #include <cstring>
 #include <mutex>
 #include <string>
-#include <string_view>
 
+#include "platform/desktop_profile.h"
 #include "services/hook_chain.h"
 #include "platform/pmwin.h"
 #include "window/queues.h"
@@ -22,7 +19,9 @@
 
 namespace {
 
-constexpr std::size_t kPasswordBytes = 256;  // 255 characters and the end
+// The longest password WinUnlockSystem looks at; longer ones are refused
+// before any hashing.
+constexpr std::size_t kGivenPasswordBytes = 256;
 
 struct LockupState {
   std::mutex lock;
@@ -34,74 +33,12 @@ LockupState& state() {
   return instance;
 }
 
-std::string desktopProfilePath() {
-  if (const char* chosen = getenv("PRAXOLIN_DESKTOP_PROFILE"); chosen != nullptr && chosen[0] != '\0') return chosen;
-  if (const char* config = getenv("XDG_CONFIG_HOME"); config != nullptr && config[0] == '/')
-    return std::string(config) + "/praxolin/desktop.ini";
-  if (const char* home = getenv("HOME"); home != nullptr && home[0] == '/')
-    return std::string(home) + "/.config/praxolin/desktop.ini";
-  return {};
-}
-
-// A buffer that forgets its content when it goes away.
-struct SecretBuffer {
-  char bytes[kPasswordBytes] = {};
-  std::size_t length = 0;
-  ~SecretBuffer() { explicit_bzero(bytes, sizeof bytes); }
-};
-
-// Reads the lockup password from the desktop profile into `out`. The file is
-// read here rather than through the profile layer, which would keep a copy
-// of every value in Qt's settings cache for the rest of the process.
-bool readLockupPassword(SecretBuffer& out) {
-  std::string path = desktopProfilePath();
-  if (path.empty()) return false;
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return false;
-  struct stat info {};
-  constexpr off_t kMaxProfile = 64 * 1024;
-  bool usable = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid() &&
-                (info.st_mode & 077) == 0 && info.st_size <= kMaxProfile;
-  std::string content;
-  if (usable) {
-    content.resize(static_cast<std::size_t>(info.st_size));
-    ssize_t got = read(fd, content.data(), content.size());
-    usable = got == static_cast<ssize_t>(content.size());
-  }
-  close(fd);
-
-  bool found = false;
-  if (usable) {
-    bool inLockup = false;
-    std::size_t at = 0;
-    while (at < content.size() && !found) {
-      std::size_t end = content.find('\n', at);
-      if (end == std::string::npos) end = content.size();
-      std::size_t stop = end > at && content[end - 1] == '\r' ? end - 1 : end;
-      std::string_view line(content.data() + at, stop - at);
-      if (!line.empty() && line.front() == '[') {
-        inLockup = line == "[Lockup]";
-      } else if (inLockup && line.substr(0, 9) == "Password=") {
-        std::string_view value = line.substr(9);
-        if (value.size() < kPasswordBytes) {
-          std::memcpy(out.bytes, value.data(), value.size());
-          out.length = value.size();
-          found = true;
-        }
-      }
-      at = end + 1;
-    }
-  }
-  explicit_bzero(content.data(), content.size());
-  return found;
-}
-
-// Compares the whole width of both buffers whatever their content, so the
-// time taken says nothing about how much of a guess was right.
-bool sameSecret(const SecretBuffer& a, const SecretBuffer& b) {
-  volatile unsigned char difference = a.length == b.length ? 0 : 1;
-  for (std::size_t i = 0; i < kPasswordBytes; ++i) difference = difference | (a.bytes[i] ^ b.bytes[i]);
-  return difference == 0;
+// A password must be set, and must not be empty, before the desktop locks:
+// a lockup nobody can undo would lock its user out, and one undone by
+// nothing would protect nothing.
+bool usablePasswordSet() {
+  std::string hash;
+  return readLockupHash(&hash) && !isHashOfNothing(hash);
 }
 
 QWidget* makeLockupWidget() {
@@ -124,7 +61,14 @@ BOOL WinLockupSystem(HAB hab) {
   HWND frame = NULLHANDLE;
   {
     LockupState& s = state();
-    std::lock_guard guard(s.lock);
+    std::unique_lock guard(s.lock);
+    if (s.frame == NULLHANDLE || !pmwin::findWindow(s.frame)) {
+      // The profile is read and hashed without the lock, so that a slow
+      // file or the hashing holds up nobody else.
+      guard.unlock();
+      if (!usablePasswordSet()) return FALSE;
+      guard.lock();
+    }
     if (s.frame == NULLHANDLE || !pmwin::findWindow(s.frame)) {
       QWidget* widget = makeLockupWidget();
       s.frame = pmwin::createFrameFromWidget(widget, nullptr, NULLHANDLE, 0);
@@ -140,22 +84,26 @@ BOOL WinLockupSystem(HAB hab) {
 
 BOOL WinUnlockSystem(HAB, const char* password) {
   if (password == nullptr) return FALSE;
-  SecretBuffer given;
-  std::size_t length = strnlen(password, kPasswordBytes);
-  if (length == kPasswordBytes) return FALSE;
-  std::memcpy(given.bytes, password, length);
-  given.length = length;
-
-  HWND frame = NULLHANDLE;
+  std::size_t length = strnlen(password, kGivenPasswordBytes);
+  // Nothing never unlocks, whatever the profile says.
+  if (length == 0 || length == kGivenPasswordBytes) return FALSE;
   {
     LockupState& s = state();
     std::lock_guard guard(s.lock);
     if (s.frame == NULLHANDLE) return FALSE;
-    SecretBuffer expected;
-    if (!readLockupPassword(expected) || !sameSecret(given, expected)) return FALSE;
+  }
+  // Read and verified without the lock: the hashing takes a good fraction
+  // of a second by design.
+  std::string hash;
+  if (!readLockupHash(&hash) || crypto_pwhash_str_verify(hash.c_str(), password, length) != 0) return FALSE;
+  HWND frame = NULLHANDLE;
+  {
+    LockupState& s = state();
+    std::lock_guard guard(s.lock);
     frame = s.frame;
     s.frame = NULLHANDLE;
   }
+  if (frame == NULLHANDLE) return FALSE;  // someone else unlocked meanwhile
   WinDestroyWindow(frame);
   return TRUE;
 }

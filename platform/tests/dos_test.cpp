@@ -16,6 +16,7 @@
 
 #include "platform/dos.h"
 #include "platform/profile.h"
+#include "tests/support/peer_process.h"
 #include "tests/support/run_as_nobody.h"
 
 namespace {
@@ -226,4 +227,58 @@ TEST(DosModule, FailingNameIsCutToTheBuffer) {
   EXPECT_EQ(DosLoadModule(nullptr, 0, "NOSUCHMODULE", &module), ERROR_MOD_NOT_FOUND);
 }
 
+// What DosLoadModule returns in a process whose library search path is
+// `folder` alone.
+std::string loadResultWithSearchPath(const std::string& folder) {
+  std::vector<std::string> env;
+  for (const std::string& e : currentEnvironment())
+    if (e.rfind("LD_LIBRARY_PATH=", 0) != 0) env.push_back(e);
+  env.push_back("LD_LIBRARY_PATH=" + folder);
+  PeerProcess peer(MODULE_PEER_PATH, {"SVCPROBE"}, env);
+  std::string result = peer.line();
+  peer.finish();
+  return result;
+}
+
+// Rows: where the module file lies and whose it is. Loading a module runs
+// its code, so only a file that nobody but the user and root could have put
+// in place is loaded: the file and every folder above it theirs and
+// writable by nobody else, or sticky like /tmp.
+TEST(DosModule, OnlyFromFilesNobodyElseCouldHavePlaced) {
+  struct Case {
+    const char* name;
+    mode_t parentMode;  // the folder above the module's folder
+    mode_t folderMode;
+    mode_t fileMode;
+    uid_t fileOwner;  // 0: the user's own (root, when root runs the test)
+    APIRET expect;
+  } cases[] = {
+      {"private folders, private file", 0755, 0755, 0755, 0, NO_ERROR},
+      {"sticky folder above, like /tmp", 01777, 0755, 0755, 0, NO_ERROR},
+      {"folder anyone can write", 0755, 0777, 0755, 0, ERROR_ACCESS_DENIED},
+      {"folder the group can write", 0755, 0775, 0755, 0, ERROR_ACCESS_DENIED},
+      {"folder above anyone can write", 0777, 0755, 0755, 0, ERROR_ACCESS_DENIED},
+      {"file the group can write", 0755, 0755, 0775, 0, ERROR_ACCESS_DENIED},
+      {"file of another user", 0755, 0755, 0755, 65534, ERROR_ACCESS_DENIED},
+  };
+  for (const Case& c : cases) {
+    if (c.fileOwner != 0 && geteuid() != 0) continue;  // only root can give a file away
+    ScratchFolder scratch;
+    std::string parent = scratch.file("parent");
+    std::string folder = parent + "/modules";
+    std::string file = folder + "/libsvcprobe.so";
+    ASSERT_EQ(mkdir(parent.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    std::filesystem::copy_file(std::string(PROBE_MODULE_DIR) + "/libsvcprobe.so", file);
+    if (c.fileOwner != 0) {
+      ASSERT_EQ(chown(file.c_str(), c.fileOwner, c.fileOwner), 0);
+    }
+    ASSERT_EQ(chmod(file.c_str(), c.fileMode), 0);
+    ASSERT_EQ(chmod(folder.c_str(), c.folderMode), 0);
+    ASSERT_EQ(chmod(parent.c_str(), c.parentMode), 0);
+    EXPECT_EQ(loadResultWithSearchPath(folder), std::to_string(c.expect)) << c.name;
+  }
+}
+
 }  // namespace
+

@@ -1,7 +1,7 @@
 // The hook chain: which hooks run, in which order, what a swallowing hook
 // does to the rest, and how a hook set with its module reaches the other
 // processes of the user.
-#include <sys/mman.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,18 +19,16 @@
 #include "platform/tests/probe_hook.h"
 #include "tests/support/peer_process.h"
 #include "tests/support/run_as_nobody.h"
+#include "tests/support/state_folder.h"
 
 namespace {
 
 constexpr HAB kHab = 7;
 
 // Every test process gets a registry of its own, so tests run side by side
-// (and the user's real desktop) never see each other's hooks.
-struct PrivateRegistry {
-  std::string name = "/praxolin-hooks-test-" + std::to_string(getpid());
-  PrivateRegistry() { setenv("PRAXOLIN_HOOK_REGISTRY", name.c_str(), 1); }
-  ~PrivateRegistry() { shm_unlink(name.c_str()); }
-} privateRegistry;
+// (and the user's real desktop) never see each other's hooks; the peers
+// inherit it.
+PrivateStateFolder stateFolder;
 
 // ---- Hooks of this process ----
 
@@ -253,7 +251,7 @@ TEST(HookChainAcrossProcesses, HookRunsHereUntilItsSetterLetsGo) {
 }
 
 // A module file that someone else could have written is never loaded here,
-// even though its setter runs it in its own process.
+// even though its setter loaded it while it was still private.
 TEST(HookChainAcrossProcesses, ModuleWritableByOthersIsNotLoaded) {
   ScratchFolder folder;
   std::string copy = folder.file("libhookprobe.so");
@@ -266,9 +264,10 @@ TEST(HookChainAcrossProcesses, ModuleWritableByOthersIsNotLoaded) {
       {"writable by the group", 0775},
   };
   for (const Case& c : cases) {
-    ASSERT_EQ(chmod(copy.c_str(), c.mode), 0);
+    ASSERT_EQ(chmod(copy.c_str(), 0755), 0);
     Peer peer("HOOKPROBE", "release", folder.path());
     ASSERT_EQ(peer.line(), "ready") << c.name;
+    ASSERT_EQ(chmod(copy.c_str(), c.mode), 0);
     // Give the registry time to be read; the hook must still not run here.
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_FALSE(probeSwallowed()) << c.name;
@@ -283,4 +282,54 @@ TEST(HookChainAcrossProcesses, ModuleWritableByOthersIsNotLoaded) {
   peer.finish();
 }
 
+// A process that holds the registry's table lock and does not let go must
+// not hang the others: a program that sets a hook for everyone gives up
+// after a few seconds, and the hook is refused rather than silently kept to
+// itself.
+TEST(HookChainAcrossProcesses, StuckRegistryHolderRefusesTheHookInTime) {
+  int fd = open(stateFolder.file("praxolin-hooks").c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) {
+    // No process here has used the registry yet: one use creates it.
+    probeSwallowed();
+    fd = open(stateFolder.file("praxolin-hooks").c_str(), O_RDWR | O_CLOEXEC);
+  }
+  ASSERT_GE(fd, 0);
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 0;
+  lock.l_len = 1;
+  ASSERT_EQ(fcntl(fd, F_OFD_SETLK, &lock), 0);
+  {
+    Peer peer("HOOKPROBE", "release", PROBE_MODULE_DIR);
+    EXPECT_EQ(peer.line(), "failed");
+    EXPECT_EQ(peer.finish(), 0);
+  }
+  close(fd);
+  Peer peer("HOOKPROBE", "release", PROBE_MODULE_DIR);
+  EXPECT_EQ(peer.line(), "ready") << "with the holder gone the registry takes hooks again";
+  EXPECT_TRUE(probeSwallowedSettles(true));
+  peer.finish();
+}
+
+// The registry file cut short under the processes that map it (by hand, or
+// by a program of the user gone wrong): the next message a reader takes
+// must not kill it, and the registry must go on carrying hooks for all.
+TEST(HookChainAcrossProcesses, RegistryCutShortUnderItsReadersKeepsWorking) {
+  {
+    Peer first("HOOKPROBE", "release", PROBE_MODULE_DIR);
+    ASSERT_EQ(first.line(), "ready");
+    ASSERT_TRUE(probeSwallowedSettles(true));
+    ASSERT_EQ(truncate(stateFolder.file("praxolin-hooks").c_str(), 0), 0);
+    EXPECT_FALSE(probeSwallowed()) << "the entries went with the file's pages";
+    first.finish();
+  }
+  Peer second("HOOKPROBE", "release", PROBE_MODULE_DIR);
+  ASSERT_EQ(second.line(), "ready");
+  EXPECT_TRUE(probeSwallowedSettles(true)) << "a hook published afterwards reaches this process";
+  second.finish();
+  EXPECT_TRUE(probeSwallowedSettles(false));
+}
+
 }  // namespace
+

@@ -1,12 +1,19 @@
 // The desktop lockup: the frame, the lockup hooks, and unlocking only with
-// the password of the user's desktop profile.
+// the password whose hash the user's desktop profile holds.
+#include <fcntl.h>
+#include <sodium.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,6 +21,8 @@
 #include "platform/hooks.h"
 #include "platform/lockup.h"
 #include "platform/pmwin.h"
+#include "platform/profile.h"
+#include "tests/support/deadline.h"
 #include "tests/support/run_as_nobody.h"
 
 namespace {
@@ -31,6 +40,17 @@ BOOL recordLockup(HAB hab, HWND frame) {
 
 PFN pfn(PFNLOCKUPHOOK hook) { return reinterpret_cast<PFN>(hook); }
 
+// The hash of `password` as the desktop keeps it, made with the least work
+// libsodium allows so that the tests stay quick; the hash names its own
+// cost, so checking it costs as little.
+std::string hashOf(const char* password) {
+  char hash[crypto_pwhash_STRBYTES];
+  if (sodium_init() < 0 || crypto_pwhash_str(hash, password, std::strlen(password), crypto_pwhash_OPSLIMIT_MIN,
+                                             crypto_pwhash_MEMLIMIT_MIN) != 0)
+    return "";
+  return hash;
+}
+
 bool isWindow(HWND hwnd) {
   RECTL rect{};
   return hwnd != NULLHANDLE && WinQueryWindowRect(hwnd, &rect) == TRUE;
@@ -46,12 +66,14 @@ class Lockup : public ::testing::Test {
     hab = WinInitialize(0);
     ASSERT_NE(hab, NULLHANDLE);
     setenv("PRAXOLIN_DESKTOP_PROFILE", profile.c_str(), 1);
-    writeProfile("[Lockup]\nPassword=correct horse\n", 0600);
+    writeProfile("[Lockup]\nPassword=" + hashOf("correct horse") + "\n", 0600);
     lockupCalls.clear();
     ASSERT_EQ(WinSetHook(hab, NULLHANDLE, HK_LOCKUP, pfn(recordLockup), NULLHANDLE), TRUE);
   }
   void TearDown() override {
     WinReleaseHook(hab, NULLHANDLE, HK_LOCKUP, pfn(recordLockup), NULLHANDLE);
+    // Whatever the test left in the profile, the next starts unlocked.
+    writeProfile("[Lockup]\nPassword=" + hashOf("correct horse") + "\n", 0600);
     WinUnlockSystem(hab, "correct horse");
     unsetenv("PRAXOLIN_DESKTOP_PROFILE");
   }
@@ -106,32 +128,91 @@ TEST_F(Lockup, OnlyTheRightPasswordUnlocks) {
   EXPECT_EQ(WinUnlockSystem(hab, "correct horse"), FALSE) << "nothing left to unlock";
 }
 
-// Rows: what the desktop profile holds; no row but the plain one gives a
-// password, so unlocking with the text that follows "Password=" fails.
-TEST_F(Lockup, UnusableSettingMeansNoPassword) {
+// Rows: what the desktop profile holds. The desktop locks up only with a
+// usable password set, so that it never locks its user out and is never
+// unlocked by nothing; then "pw" unlocks it and the empty password does not.
+TEST_F(Lockup, LocksUpOnlyWithAUsablePassword) {
   struct Case {
     const char* name;
-    std::string content;
+    std::string content;  // "" with mode 0: written by PrfWriteProfileData
     mode_t mode;
-    BOOL expect;
+    BOOL expectLockup;
   } cases[] = {
-      {"plain setting", "[Lockup]\nPassword=pw\n", 0600, TRUE},
-      {"setting with CR LF line ends", "[Lockup]\r\nPassword=pw\r\n", 0600, TRUE},
-      {"setting in another group", "[Other]\nPassword=pw\n", 0600, FALSE},
-      {"profile readable by others", "[Lockup]\nPassword=pw\n", 0644, FALSE},
-      {"profile readable by the group", "[Lockup]\nPassword=pw\n", 0640, FALSE},
+      {"hash written by hand", "[Lockup]\nPassword=" + hashOf("pw") + "\n", 0600, TRUE},
+      {"hash written by the profile layer", "", 0, TRUE},
+      {"hash with CR LF line ends", "[Lockup]\r\nPassword=" + hashOf("pw") + "\r\n", 0600, TRUE},
+      {"hash in another group", "[Other]\nPassword=" + hashOf("pw") + "\n", 0600, FALSE},
+      {"profile readable by others", "[Lockup]\nPassword=" + hashOf("pw") + "\n", 0644, FALSE},
+      {"profile readable by the group", "[Lockup]\nPassword=" + hashOf("pw") + "\n", 0640, FALSE},
+      {"password in clear text", "[Lockup]\nPassword=pw\n", 0600, FALSE},
+      {"empty setting", "[Lockup]\nPassword=\n", 0600, FALSE},
+      {"hash of the empty password", "[Lockup]\nPassword=" + hashOf("") + "\n", 0600, FALSE},
       {"no setting at all", "[Lockup]\n", 0600, FALSE},
   };
   for (const Case& c : cases) {
-    writeProfile(c.content, c.mode);
-    ASSERT_EQ(WinLockupSystem(hab), TRUE) << c.name;
-    EXPECT_EQ(WinUnlockSystem(hab, "pw"), c.expect) << c.name;
-    writeProfile("[Lockup]\nPassword=correct horse\n", 0600);
-    WinUnlockSystem(hab, "correct horse");
+    if (c.mode == 0) {
+      unlink(profile.c_str());
+      HINI hini = PrfOpenProfile(hab, profile.c_str());
+      std::string hash = hashOf("pw");
+      ASSERT_EQ(PrfWriteProfileData(hini, "Lockup", "Password", hash.data(), hash.size()), TRUE);
+      PrfCloseProfile(hini);
+    } else {
+      writeProfile(c.content, c.mode);
+    }
+    lockupCalls.clear();
+    EXPECT_EQ(WinLockupSystem(hab), c.expectLockup) << c.name;
+    EXPECT_EQ(lockupCalls.size(), c.expectLockup ? 1u : 0u) << c.name << ": the hooks run only for a lockup";
+    if (c.expectLockup) {
+      EXPECT_EQ(WinUnlockSystem(hab, ""), FALSE) << c.name;
+      EXPECT_EQ(WinUnlockSystem(hab, "pw"), TRUE) << c.name;
+    }
   }
   unlink(profile.c_str());
+  EXPECT_EQ(WinLockupSystem(hab), FALSE) << "no profile at all";
+}
+
+// Runs `call` on this thread; should it still run after a few seconds, a
+// writer opens the FIFO at `fifo` and lets a reader that waits on it go.
+// Returns whether that rescue was needed.
+bool heldUpByFifo(const std::string& fifo, const std::function<void()>& call) {
+  std::mutex lock;
+  std::condition_variable finished;
+  bool done = false, rescued = false;
+  std::thread watchdog([&] {
+    std::unique_lock guard(lock);
+    if (finished.wait_for(guard, std::chrono::seconds(3), [&] { return done; })) return;
+    rescued = true;
+    int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) close(fd);
+  });
+  call();
+  {
+    std::lock_guard guard(lock);
+    done = true;
+  }
+  finished.notify_all();
+  watchdog.join();
+  return rescued;
+}
+
+// A FIFO in the profile's place is never read: no writer would ever come,
+// and the desktop's thread would hang in the lockup or the unlock.
+TEST_F(Lockup, ProfileThatIsAFifoNeitherHangsNorLocks) {
+  BOOL lockedUp = TRUE;
+  unlink(profile.c_str());
+  ASSERT_EQ(mkfifo(profile.c_str(), 0600), 0);
+  EXPECT_FALSE(heldUpByFifo(profile, [&] { lockedUp = WinLockupSystem(hab); })) << "the lockup waited on the FIFO";
+  EXPECT_EQ(lockedUp, FALSE) << "a FIFO holds no password";
+
+  writeProfile("[Lockup]\nPassword=" + hashOf("pw") + "\n", 0600);
   ASSERT_EQ(WinLockupSystem(hab), TRUE);
-  EXPECT_EQ(WinUnlockSystem(hab, ""), FALSE) << "no profile at all";
+  unlink(profile.c_str());
+  ASSERT_EQ(mkfifo(profile.c_str(), 0600), 0);
+  BOOL unlocked = TRUE;
+  EXPECT_FALSE(heldUpByFifo(profile, [&] { unlocked = WinUnlockSystem(hab, "pw"); })) << "the unlock waited on the FIFO";
+  EXPECT_EQ(unlocked, FALSE);
+  writeProfile("[Lockup]\nPassword=" + hashOf("pw") + "\n", 0600);
+  EXPECT_EQ(WinUnlockSystem(hab, "pw"), TRUE);
 }
 
 TEST_F(Lockup, UnlockWithoutLockupFails) { EXPECT_EQ(WinUnlockSystem(hab, "correct horse"), FALSE); }

@@ -11,10 +11,15 @@ target_link_libraries(profile_test PRIVATE platform testsupport GTest::gtest_mai
 gtest_discover_tests(profile_test DISCOVERY_MODE PRE_TEST
   PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 
+# A process with a library search path of its own, for module loading.
+add_executable(module_peer ${CMAKE_CURRENT_LIST_DIR}/module_peer.cpp)
+target_link_libraries(module_peer PRIVATE platform)
+
 add_executable(dos_test ${CMAKE_CURRENT_LIST_DIR}/dos_test.cpp)
 target_link_libraries(dos_test PRIVATE platform testsupport GTest::gtest_main)
-target_compile_definitions(dos_test PRIVATE PROBE_MODULE_DIR="${SVC_PROBE_DIR}")
-add_dependencies(dos_test svcprobe)
+target_compile_definitions(dos_test PRIVATE PROBE_MODULE_DIR="${SVC_PROBE_DIR}"
+  MODULE_PEER_PATH="$<TARGET_FILE:module_peer>")
+add_dependencies(dos_test svcprobe module_peer)
 # The empty and "." entries are what the dynamic loader would read as the
 # current folder; the tests show that module loading ignores them.
 gtest_discover_tests(dos_test DISCOVERY_MODE PRE_TEST

@@ -92,6 +92,17 @@ std::string PeerProcess::line() {
   }
 }
 
+void PeerProcess::send(const std::string& text) {
+  if (toPeer_ < 0) return;
+  std::string lineText = text + "\n";
+  // A peer that has ended closes its end; the failed write (EPIPE, with the
+  // signal that would end this process ignored) shows as a missing answer
+  // at the next line().
+  signal(SIGPIPE, SIG_IGN);
+  ssize_t ignored = write(toPeer_, lineText.data(), lineText.size());
+  (void)ignored;
+}
+
 int PeerProcess::finish() {
   if (toPeer_ >= 0) close(toPeer_);
   toPeer_ = -1;

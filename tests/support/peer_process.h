@@ -33,6 +33,8 @@ class PeerProcess {
   // the output. A peer that says nothing for kPeerPatience gives a text that
   // names it and what it had written, which no expected line equals.
   std::string line();
+  // Writes `text` and a newline to the peer's standard input.
+  void send(const std::string& text);
   // Lets the peer go on to its end and waits for it. Returns its wait status,
   // or -1 if it was not running (never started, already finished or killed).
   // A peer that does not end within kPeerPatience is killed and the running

@@ -10,6 +10,7 @@
 
 constexpr APIRET NO_ERROR = 0;
 constexpr APIRET ERROR_FILE_NOT_FOUND = 2;
+constexpr APIRET ERROR_ACCESS_DENIED = 5;
 constexpr APIRET ERROR_INVALID_HANDLE = 6;
 constexpr APIRET ERROR_NOT_ENOUGH_MEMORY = 8;
 constexpr APIRET ERROR_BAD_FORMAT = 11;
@@ -72,8 +73,12 @@ using PFN = void (*)();
 // Loads the module `moduleName` from the file lib<name in lower case>.so,
 // looked for in the absolute folders of the library search path only
 // (LD_LIBRARY_PATH, the program's run path, the system folders): never in
-// the current folder, and never by a name holding a slash. Loading a module
-// that is already loaded gives the same handle and counts one more use.
+// the current folder, and never by a name holding a slash. The file found
+// first must be one that only the user or root could have put there (it and
+// every folder above it theirs and writable by nobody else, see
+// trusted_file.h); otherwise the load fails with ERROR_ACCESS_DENIED.
+// Loading a module that is already loaded gives the same handle and counts
+// one more use.
 // On failure, when `failName` is not null, the name that could not be loaded
 // is copied there, cut to failLen - 1 characters and terminated.
 APIRET DosLoadModule(char* failName, ULONG failLen, const char* moduleName, HMODULE* module);

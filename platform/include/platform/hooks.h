@@ -11,8 +11,9 @@
 // DosLoadModule) is system-wide for the user: every other process of the
 // same user that runs on this layer loads that module file by its path and
 // calls the hook too, until the setting process releases it or ends. The
-// module file must belong to the user or to root and be writable by nobody
-// else, or the other processes do not load it. An input hook set without a
+// module file and every folder above it must belong to the user or to root
+// and be writable by nobody else (trusted_file.h), or the other processes
+// do not load it. An input hook set without a
 // module, and every lockup hook, stays in the setting process. Hooks are
 // called newest first.
 #pragma once
@@ -35,7 +36,11 @@ using PFNLOCKUPHOOK = BOOL (*)(HAB hab, HWND frame);
 
 // Adds `proc` to the chain of `hookType`. Returns FALSE for a null anchor
 // block or procedure, a queue other than NULLHANDLE, an unknown hook type,
-// an unknown module handle, or a procedure that does not lie in `module`.
+// an unknown module handle, a procedure that does not lie in `module`, or an
+// input hook that is to reach the other processes (set with its module, under
+// an exported name) when the user's hook registry cannot take it: it cannot
+// be had (no space, a file of someone else in its place), a stuck process
+// holds it for seconds, or it is full. The hook is then not set at all.
 // While the hook is set, the chain holds one use of its module.
 BOOL WinSetHook(HAB hab, HMQ hmq, LONG hookType, PFN proc, HMODULE module);
 

@@ -1,0 +1,39 @@
+// The desktop profile: the user's settings of the desktop itself, of which
+// there is one, the lockup password.
+//
+// It is the file
+//
+//   $PRAXOLIN_DESKTOP_PROFILE, or else
+//   $XDG_CONFIG_HOME/praxolin/desktop.ini, or else
+//   $HOME/.config/praxolin/desktop.ini
+//
+// and must be a plain file that belongs to the user and that nobody else may
+// read or write; anything else holds no password. The password itself is
+// never stored: the key "Password" in the group "[Lockup]" holds a salted,
+// slow hash of it (Argon2id, in libsodium's crypto_pwhash_str form), as
+// praxolin-desktop-password writes it through PrfWriteProfileData
+// (Password="@ByteArray($argon2id$...)") or as a person writes it by hand
+// (Password=$argon2id$...); both read the same.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// The longest lockup password, in bytes: what the screen saver's hook
+// library can hand over to WinUnlockSystem (15 characters and the end).
+constexpr std::size_t kMaxLockupPassword = 15;
+
+// The profile's group and key of the password hash.
+constexpr const char* kLockupGroup = "Lockup";
+constexpr const char* kLockupPasswordKey = "Password";
+
+// The desktop profile's path, or "" when neither variable names a place.
+std::string desktopProfilePath();
+
+// Reads the password hash from the desktop profile into *hash. False when
+// the profile is missing, not a plain file (a FIFO is never waited on), not
+// the user's own or open to others, or holds no well-formed hash.
+bool readLockupHash(std::string* hash);
+
+// Whether `hash` is the hash of the empty password.
+bool isHashOfNothing(const std::string& hash);

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/unique_fd.h"
+
 namespace {
 
 constexpr off_t kMaxProfile = 64 * 1024;
@@ -16,17 +18,14 @@ constexpr off_t kMaxProfile = 64 * 1024;
 // without blocking, and checked on the descriptor before a byte is read: a
 // FIFO in its place would otherwise hold the reader until someone writes.
 bool readProfile(const std::string& path, std::string* content) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return false;
+  const UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+  if (!fd) return false;
   struct stat info {};
-  bool usable = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid() &&
-                (info.st_mode & 077) == 0 && info.st_size <= kMaxProfile;
-  if (usable) {
-    content->resize(static_cast<std::size_t>(info.st_size));
-    usable = read(fd, content->data(), content->size()) == static_cast<ssize_t>(content->size());
-  }
-  close(fd);
-  return usable;
+  if (fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid() ||
+      (info.st_mode & 077) != 0 || info.st_size > kMaxProfile)
+    return false;
+  content->resize(static_cast<std::size_t>(info.st_size));
+  return read(fd.get(), content->data(), content->size()) == static_cast<ssize_t>(content->size());
 }
 
 // The value of "Password" in "[Lockup]", as written.

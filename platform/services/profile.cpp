@@ -14,6 +14,8 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/unique_fd.h"
+
 namespace {
 
 // Every open profile, by handle. QSettings objects are reentrant but not
@@ -44,12 +46,9 @@ QString settingsKey(const char* app, const char* key) {
 // exact question (folder, permissions, read-only file system) before QSettings
 // gets a chance to fail silently at its first write.
 bool canReadAndWrite(const char* fileName) {
-  int fd = open(fileName, O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600);
-  if (fd < 0) return false;
+  const UniqueFd fd(open(fileName, O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600));
   struct stat info {};
-  bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-  close(fd);
-  return regular;
+  return fd && fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <climits>
 #include <cstdlib>
 
+#include "platform/unique_fd.h"
+
 namespace {
 
 bool trustedOwner(const struct stat& info) { return info.st_uid == geteuid() || info.st_uid == 0; }
@@ -28,24 +30,22 @@ std::string trustedModulePath(const std::string& path) {
 
   // Walk down from the root one component at a time, never following a
   // link, so each step looks at the very folder the next one is opened in.
-  int folder = open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
-  bool trusted = folder >= 0;
+  UniqueFd folder(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  bool trusted = static_cast<bool>(folder);
   std::size_t at = 1;
   while (trusted) {
     struct stat info {};
-    trusted = fstat(folder, &info) == 0 && trustedFolder(info);
+    trusted = fstat(folder.get(), &info) == 0 && trustedFolder(info);
     std::size_t slash = canonical.find('/', at);
     if (!trusted || slash == std::string::npos) break;
-    int next = openat(folder, canonical.substr(at, slash - at).c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    close(folder);
-    folder = next;
-    trusted = folder >= 0;
+    folder.reset(openat(folder.get(), canonical.substr(at, slash - at).c_str(),
+                        O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    trusted = static_cast<bool>(folder);
     at = slash + 1;
   }
   if (trusted) {
     struct stat info {};
-    trusted = fstatat(folder, canonical.c_str() + at, &info, AT_SYMLINK_NOFOLLOW) == 0 && trustedFile(info);
+    trusted = fstatat(folder.get(), canonical.c_str() + at, &info, AT_SYMLINK_NOFOLLOW) == 0 && trustedFile(info);
   }
-  if (folder >= 0) close(folder);
   return trusted ? canonical : std::string();
 }

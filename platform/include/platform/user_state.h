@@ -36,6 +36,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/unique_fd.h"
+
 namespace userstate {
 
 enum class OpenResult { Created, Opened, Foreign, TooOpen, Failed };
@@ -67,11 +69,10 @@ inline std::string folderPath() {
 inline int openFolder(OpenResult* why) {
   std::string session = sessionFolder();
   if (!session.empty()) {
-    int fd = open(session.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    UniqueFd fd(open(session.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     struct stat info {};
     // Checked again on the descriptor: the name may have changed meanwhile.
-    if (fd >= 0 && fstat(fd, &info) == 0 && isPrivateFolder(info)) return fd;
-    if (fd >= 0) close(fd);
+    if (fd && fstat(fd.get(), &info) == 0 && isPrivateFolder(info)) return fd.release();
   }
   std::string fallback = fallbackFolder();
   bool created = mkdir(fallback.c_str(), 0700) == 0;
@@ -79,8 +80,8 @@ inline int openFolder(OpenResult* why) {
     *why = OpenResult::Failed;
     return -1;
   }
-  int fd = open(fallback.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) {
+  UniqueFd fd(open(fallback.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!fd) {
     // A link or a file in the folder's place was put there by someone.
     *why = errno == ELOOP || errno == ENOTDIR || errno == EACCES ? OpenResult::Foreign : OpenResult::Failed;
     return -1;
@@ -88,18 +89,16 @@ inline int openFolder(OpenResult* why) {
   struct stat info {};
   // The mode of a folder we made passed through the umask; make it exactly
   // 0700. One we did not make is taken only as it is.
-  if (created && fstat(fd, &info) == 0 && info.st_uid == geteuid()) fchmod(fd, 0700);
-  if (fstat(fd, &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid()) {
-    close(fd);
+  if (created && fstat(fd.get(), &info) == 0 && info.st_uid == geteuid()) fchmod(fd.get(), 0700);
+  if (fstat(fd.get(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid()) {
     *why = OpenResult::Foreign;
     return -1;
   }
   if ((info.st_mode & 077) != 0) {
-    close(fd);
     *why = OpenResult::TooOpen;
     return -1;
   }
-  return fd;
+  return fd.release();
 }
 
 // Reserves the first `size` bytes of the file, growing it when it is shorter.
@@ -114,24 +113,24 @@ inline OpenResult openOwned(const char* name, std::size_t size, int* fd) {
   // absolute one as it stands).
   if (name == nullptr || name[0] == '\0' || std::strchr(name, '/') != nullptr) return OpenResult::Failed;
   OpenResult why = OpenResult::Failed;
-  int folder = openFolder(&why);
-  if (folder < 0) return why;
+  const UniqueFd folder(openFolder(&why));
+  if (!folder) return why;
   // Non-blocking, so that a FIFO planted under the name cannot hold us up;
   // it is refused below as not being a plain file.
   constexpr int kFlags = O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
-  int handle = openat(folder, name, kFlags | O_CREAT | O_EXCL, 0600);
+  UniqueFd handle(openat(folder.get(), name, kFlags | O_CREAT | O_EXCL, 0600));
   OpenResult result = OpenResult::Created;
-  if (handle >= 0) {
+  if (handle) {
     // The creation mode passed through the umask; make it exactly 0600.
-    if (fchmod(handle, 0600) != 0) result = OpenResult::Failed;
+    if (fchmod(handle.get(), 0600) != 0) result = OpenResult::Failed;
   } else if (errno == EEXIST) {
-    handle = openat(folder, name, kFlags);
-    if (handle < 0) {
+    handle.reset(openat(folder.get(), name, kFlags));
+    if (!handle) {
       result = errno == ELOOP || errno == EACCES ? OpenResult::Foreign : OpenResult::Failed;
     } else {
       struct stat info {};
       result = OpenResult::Opened;
-      if (fstat(handle, &info) != 0)
+      if (fstat(handle.get(), &info) != 0)
         result = OpenResult::Failed;
       else if (!S_ISREG(info.st_mode) || info.st_uid != geteuid())
         result = OpenResult::Foreign;
@@ -141,16 +140,11 @@ inline OpenResult openOwned(const char* name, std::size_t size, int* fd) {
   } else {
     result = OpenResult::Failed;
   }
-  close(folder);
   // A creator that has not reserved the pages yet leaves a shorter file;
   // reserving the same pages twice is harmless for both of us.
-  if ((result == OpenResult::Created || result == OpenResult::Opened) && !reserve(handle, size))
+  if ((result == OpenResult::Created || result == OpenResult::Opened) && !reserve(handle.get(), size))
     result = OpenResult::Failed;
-  if (result != OpenResult::Created && result != OpenResult::Opened) {
-    if (handle >= 0) close(handle);
-    return result;
-  }
-  *fd = handle;
+  if (result == OpenResult::Created || result == OpenResult::Opened) *fd = handle.release();
   return result;
 }
 

@@ -41,8 +41,9 @@ unsigned traceTopics();
 }  // namespace pmwin
 
 // Only failure paths trace, and with the trace off they pay one load and
-// one test; the arguments are not even evaluated.
-#define PLATFORM_TRACE(topic, ...)                                                  \
-  do {                                                                              \
-    if (::pmwin::traceTopics() & (topic)) ::pmwin::traceLine((topic), __VA_ARGS__); \
+// one test; the arguments are not even evaluated. `topic` is one of the
+// kTrace names above, written without its namespace.
+#define PLATFORM_TRACE(topic, ...)                                                                  \
+  do {                                                                                              \
+    if (::pmwin::traceTopics() & ::pmwin::topic) ::pmwin::traceLine(::pmwin::topic, __VA_ARGS__); \
   } while (0)

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "services/debug_trace.h"
 #include "services/module_table.h"
 #include "services/trusted_file.h"
 
@@ -85,7 +85,10 @@ std::string loadedModulePathUnlocked(void* library) {
   return map->l_name;
 }
 
-void reportFailure(char* failName, ULONG failLen, const char* name) {
+// Hands the name that could not be loaded back to the caller, and says why
+// in the trace.
+void reportFailure(char* failName, ULONG failLen, const char* name, const char* why) {
+  PLATFORM_TRACE(kTraceModules, "DosLoadModule(\"%s\"): %s", name ? name : "(null)", why);
   if (failName == nullptr || failLen == 0) return;
   size_t length = name == nullptr ? 0 : std::min<size_t>(std::strlen(name), failLen - 1);
   if (length > 0) std::memcpy(failName, name, length);
@@ -97,7 +100,7 @@ void reportFailure(char* failName, ULONG failLen, const char* name) {
 APIRET DosLoadModule(char* failName, ULONG failLen, const char* moduleName, HMODULE* module) {
   if (module == nullptr) return ERROR_INVALID_PARAMETER;
   if (!validModuleName(moduleName)) {
-    reportFailure(failName, failLen, moduleName);
+    reportFailure(failName, failLen, moduleName, "not a plain module name");
     return ERROR_INVALID_NAME;
   }
   std::string fileName = "lib";
@@ -107,7 +110,7 @@ APIRET DosLoadModule(char* failName, ULONG failLen, const char* moduleName, HMOD
 
   std::string found = findLibrary(fileName);
   if (found.empty()) {
-    reportFailure(failName, failLen, moduleName);
+    reportFailure(failName, failLen, moduleName, "no such file in the library search path");
     return ERROR_MOD_NOT_FOUND;
   }
   // The first file the search finds is the one the name means; one that
@@ -115,12 +118,12 @@ APIRET DosLoadModule(char* failName, ULONG failLen, const char* moduleName, HMOD
   // for a later folder, so the problem shows.
   std::string path = trustedModulePath(found);
   if (path.empty()) {
-    reportFailure(failName, failLen, moduleName);
+    reportFailure(failName, failLen, moduleName, "the file or a folder above it can be written by others");
     return ERROR_ACCESS_DENIED;
   }
   void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (library == nullptr) {
-    reportFailure(failName, failLen, moduleName);
+    reportFailure(failName, failLen, moduleName, "the file is not a loadable library");
     return ERROR_BAD_FORMAT;
   }
 
@@ -158,10 +161,8 @@ std::string loadedModulePath(HMODULE module) {
   std::lock_guard guard(t.lock);
   auto it = t.byHandle.find(module);
   if (it == t.byHandle.end()) return {};
-  std::string path = loadedModulePathUnlocked(it->second.library);
-  char resolved[PATH_MAX];
-  if (path.empty() || realpath(path.c_str(), resolved) == nullptr) return {};
-  return resolved;
+  const std::string path = loadedModulePathUnlocked(it->second.library);
+  return path.empty() ? std::string() : canonicalPath(path);
 }
 
 bool retainModule(HMODULE module) {

@@ -15,6 +15,7 @@
 #include <mutex>
 
 #include "platform/unique_fd.h"
+#include "services/debug_trace.h"
 
 namespace {
 
@@ -54,8 +55,14 @@ bool canReadAndWrite(const char* fileName) {
 }  // namespace
 
 HINI PrfOpenProfile(HAB, const char* fileName) {
-  if (fileName == nullptr || fileName[0] == '\0') return NULLHANDLE;
-  if (!canReadAndWrite(fileName)) return NULLHANDLE;
+  if (fileName == nullptr || fileName[0] == '\0') {
+    PLATFORM_TRACE(kTraceProfiles, "PrfOpenProfile: no file name");
+    return NULLHANDLE;
+  }
+  if (!canReadAndWrite(fileName)) {
+    PLATFORM_TRACE(kTraceProfiles, "PrfOpenProfile(\"%s\"): not a file this process can read and write", fileName);
+    return NULLHANDLE;
+  }
   auto settings = std::make_unique<QSettings>(QString::fromLocal8Bit(fileName), QSettings::IniFormat);
   ProfileTable& t = table();
   std::lock_guard guard(t.lock);
@@ -65,15 +72,22 @@ HINI PrfOpenProfile(HAB, const char* fileName) {
 }
 
 BOOL PrfQueryProfileData(HINI hini, const char* app, const char* key, void* buffer, ULONG* inOutSize) {
-  if (!usableName(app) || !usableName(key) || buffer == nullptr || inOutSize == nullptr) return FALSE;
+  // Names the profile, the application and the key; never the value.
+  const auto refuse = [&](const char* why) {
+    PLATFORM_TRACE(kTraceProfiles, "PrfQueryProfileData(%#lx, \"%s\", \"%s\"): %s", hini, app ? app : "(null)",
+                   key ? key : "(null)", why);
+    return FALSE;
+  };
+  if (!usableName(app) || !usableName(key) || buffer == nullptr || inOutSize == nullptr)
+    return refuse("unusable name or no buffer");
   ProfileTable& t = table();
   std::lock_guard guard(t.lock);
   auto it = t.open.find(hini);
-  if (it == t.open.end()) return FALSE;
+  if (it == t.open.end()) return refuse("no such profile");
   QVariant value = it->second->value(settingsKey(app, key));
   // Values we write are byte arrays; anything else under the key (a damaged
   // or hand-edited line) is not a value we know how to hand out.
-  if (value.typeId() != QMetaType::QByteArray) return FALSE;
+  if (value.typeId() != QMetaType::QByteArray) return refuse("no such key");
   QByteArray bytes = value.toByteArray();
   ULONG count = static_cast<ULONG>(std::min<qsizetype>(bytes.size(), *inOutSize));
   if (count > 0) std::memcpy(buffer, bytes.constData(), count);
@@ -82,17 +96,25 @@ BOOL PrfQueryProfileData(HINI hini, const char* app, const char* key, void* buff
 }
 
 BOOL PrfWriteProfileData(HINI hini, const char* app, const char* key, const void* data, ULONG size) {
-  if (!usableName(app) || !usableName(key) || (data == nullptr && size != 0)) return FALSE;
+  // Names the profile, the application and the key; never the value.
+  const auto refuse = [&](const char* why) {
+    PLATFORM_TRACE(kTraceProfiles, "PrfWriteProfileData(%#lx, \"%s\", \"%s\"): %s", hini, app ? app : "(null)",
+                   key ? key : "(null)", why);
+    return FALSE;
+  };
+  if (!usableName(app) || !usableName(key) || (data == nullptr && size != 0))
+    return refuse("unusable name or no data");
   ProfileTable& t = table();
   std::lock_guard guard(t.lock);
   auto it = t.open.find(hini);
-  if (it == t.open.end()) return FALSE;
+  if (it == t.open.end()) return refuse("no such profile");
   QSettings& settings = *it->second;
   QByteArray bytes(static_cast<const char*>(data), static_cast<qsizetype>(size));
   if (size == 0) bytes = QByteArray("");
   settings.setValue(settingsKey(app, key), bytes);
   settings.sync();
-  return settings.status() == QSettings::AccessError ? FALSE : TRUE;
+  if (settings.status() == QSettings::AccessError) return refuse("the file could not be written");
+  return TRUE;
 }
 
 BOOL PrfCloseProfile(HINI hini) {
@@ -101,7 +123,10 @@ BOOL PrfCloseProfile(HINI hini) {
     ProfileTable& t = table();
     std::lock_guard guard(t.lock);
     auto it = t.open.find(hini);
-    if (it == t.open.end()) return FALSE;
+    if (it == t.open.end()) {
+      PLATFORM_TRACE(kTraceProfiles, "PrfCloseProfile(%#lx): no such profile", hini);
+      return FALSE;
+    }
     settings = std::move(it->second);
     t.open.erase(it);
   }

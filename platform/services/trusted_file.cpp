@@ -23,10 +23,15 @@ bool trustedFile(const struct stat& info) {
 
 }  // namespace
 
-std::string trustedModulePath(const std::string& path) {
+std::string canonicalPath(const std::string& path) {
   char resolved[PATH_MAX];
   if (realpath(path.c_str(), resolved) == nullptr) return {};
-  std::string canonical = resolved;
+  return resolved;
+}
+
+std::string trustedModulePath(const std::string& path) {
+  const std::string canonical = canonicalPath(path);
+  if (canonical.empty()) return {};
 
   // Walk down from the root one component at a time, never following a
   // link, so each step looks at the very folder the next one is opened in.

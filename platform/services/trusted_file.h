@@ -19,6 +19,10 @@
 
 #include <string>
 
-// The canonical path of `path` (no links, no "." or "..") when it is a plain
-// file that passes the rule above; "" otherwise.
+// The canonical path of `path` (no links, no "." or ".."), or "" when it
+// does not resolve. Modules are compared and published by this path.
+std::string canonicalPath(const std::string& path);
+
+// The canonical path of `path` when it is a plain file that passes the rule
+// above; "" otherwise.
 std::string trustedModulePath(const std::string& path);

@@ -3,6 +3,7 @@
 // other topics, nothing is written.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,12 @@ struct TraceCase {
 
 const std::string kDialogLine = "praxolin trace: dialogs: WinLoadDlg: no dialog template 4242 in module 0";
 const std::string kPostLine = "praxolin trace: messages: WinPostMsg(0xdead, 0x1000): no such window";
+const std::string kOpenLine =
+    "praxolin trace: profiles: PrfOpenProfile(\"/\"): not a file this process can read and write";
+// The application and the key are named; the value written never is.
+const std::string kWriteLine = "praxolin trace: profiles: PrfWriteProfileData(0x77, \"app\", \"key\"): no such profile";
+
+void PrintTo(const TraceCase& row, std::ostream* out) { *out << row.name; }
 
 class DebugTrace : public ::testing::TestWithParam<TraceCase> {};
 
@@ -48,14 +55,19 @@ TEST_P(DebugTrace, WritesOneLinePerRefusedCallOfTheTopicsSwitchedOn) {
   EXPECT_EQ(traceOfPeer(GetParam().topics), GetParam().lines);
 }
 
-INSTANTIATE_TEST_SUITE_P(Topics, DebugTrace,
-                         ::testing::Values(TraceCase{"Unset", nullptr, {}}, TraceCase{"Empty", "", {}},
-                                           TraceCase{"OtherTopics", "hooks,profiles", {}},
-                                           TraceCase{"UnknownWord", "everything", {}},
-                                           TraceCase{"Dialogs", "dialogs", {kDialogLine}},
-                                           TraceCase{"Messages", "messages", {kPostLine}},
-                                           TraceCase{"Both", "messages,dialogs", {kDialogLine, kPostLine}},
-                                           TraceCase{"All", "all", {kDialogLine, kPostLine}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+// Each row: what PRAXOLIN_TRACE says, and the trace lines the peer's refused
+// calls then write, in the order it makes them.
+INSTANTIATE_TEST_SUITE_P(
+    Topics, DebugTrace,
+    ::testing::Values(TraceCase{"Unset", nullptr, {}},
+                      TraceCase{"Empty", "", {}},
+                      TraceCase{"OtherTopics", "hooks,windows", {}},
+                      TraceCase{"UnknownWord", "everything", {}},
+                      TraceCase{"Dialogs", "dialogs", {kDialogLine}},
+                      TraceCase{"Messages", "messages", {kPostLine}},
+                      TraceCase{"Profiles", "profiles", {kOpenLine, kWriteLine}},
+                      TraceCase{"Both", "messages,dialogs", {kDialogLine, kPostLine}},
+                      TraceCase{"All", "all", {kDialogLine, kPostLine, kOpenLine, kWriteLine}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -2,6 +2,7 @@
 //   start-up with the object on the command line, to the window shown  <= 300 ms
 //   a full repaint of the preview (axes, object, selection, edit line)   <=  50 ms
 //   Add, Delete and Edit, each with the list's repaint                   <=  10 ms
+//   Undo and Redo of a Delete in the middle, each with the list's repaint <=  10 ms
 //   Save of the object                                                   <= 200 ms
 //   Open of it, to the list filled and the preview painted               <= 300 ms
 // The editor runs on the main thread under Qt's offscreen platform; the
@@ -110,6 +111,36 @@ void BM_Edit(benchmark::State& state) {
 }
 BENCHMARK(BM_Edit)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
+// Undo puts back a line deleted from the middle of the list, which is where
+// inserting an item moves the most.
+void BM_Undo(benchmark::State& state) {
+  for (auto _ : state) {
+    driver->selectItem(kLines / 2);
+    driver->gui([] { send(IDC_DELETE); });
+    state.SetIterationTime(secondsOn(*driver, [] {
+      send(IDM_UNDO);
+      repaintList();
+    }));
+  }
+}
+BENCHMARK(BM_Undo)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_Redo(benchmark::State& state) {
+  for (auto _ : state) {
+    driver->selectItem(kLines / 2);
+    driver->gui([] {
+      send(IDC_DELETE);
+      send(IDM_UNDO);
+    });
+    state.SetIterationTime(secondsOn(*driver, [] {
+      send(IDM_REDO);
+      repaintList();
+    }));
+    driver->gui([] { send(IDM_UNDO); });
+  }
+}
+BENCHMARK(BM_Redo)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
 void BM_Save(benchmark::State& state) {
   driver->gui([] {
     std::snprintf(editorState->fileName, sizeof editorState->fileName, "%s", savePath.c_str());
@@ -155,7 +186,7 @@ int main(int argc, char** argv) {
     startUp = d.secondsToShown();
     driver = &d;
     benchmark::RunSpecifiedBenchmarks();
-    d.close();
+    d.quit();
   });
   std::printf("start-up with %d lines, program entry to window shown: %.1f ms (goal 300 ms)\n", kLines,
               startUp * 1e3);

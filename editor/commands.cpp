@@ -1,6 +1,7 @@
-// The File and Window menus: New, Open, Save, Save As, Save Position and
-// About (Exit and Close end the loop in the dialog procedure), and the
-// message boxes they show.
+// The File, Edit and Window menus: New, Open, Save, Save As, Undo, Redo,
+// Save Position and About (Exit and Close end the loop in the dialog
+// procedure), and the message boxes they show.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -49,55 +50,65 @@ bool writeList(HWND dialog, const char* fileName, const EditorState* state) {
 }
 
 void openObject(HWND dialog, EditorState* state) {
+  if (!mayDiscardChanges(dialog, state)) return;
   FILEDLG fileDialog;
   if (askForFile(dialog, &fileDialog, FDS_OPEN_DIALOG)) {
-    // The old object goes as soon as a file is chosen, readable or not.
-    newObject(state);
+    // The file is read aside first: the object, the list and the name are
+    // replaced only by an object that was read, so a file chosen by
+    // mistake costs nothing.
     const char* name = fileDialog.szFullFile;
-    if (std::strlen(name) <= kMaxFileName && loadObject(state, name)) {
-      setFileName(state, name);
-    } else {
+    WireObject read;
+    clearObject(&read);
+    if (std::strlen(name) > kMaxFileName || readObjectFile(name, &read, true, true) != OBJ_OK) {
+      freeLines(&read);
       showFileMessage(dialog, "Error opening file: %s", name, MB_OK | MB_ERROR);
+    } else {
+      newObject(state);
+      state->objectModel = read;
+      setFileName(state, name);
+      showLoadedObject(state);
+      updateTitle(state);
     }
   }
   invalidatePreview(state);
 }
 
-void save(HWND dialog, EditorState* state) {
-  if (itemCount(dialog) < 1) return;
-  bool saved;
-  if (!state->fileName[0]) {
-    FILEDLG fileDialog;
-    saved = saveObjectAs(dialog, &fileDialog, state);
+// The box after a save, and the title: a written file clears the mark of
+// unsaved changes; a Save As that failed may still have changed the name.
+void reportSave(HWND dialog, EditorState* state, bool saved, const char* name) {
+  if (saved) {
+    markSaved(state);
+    showFileMessage(dialog, "File %s saved.", name, MB_OK | MB_INFORMATION);
   } else {
-    saved = writeList(dialog, state->fileName, state);
+    updateTitle(state);
+    showFileMessage(dialog, "Error saving file: %s.", name, MB_OK | MB_ERROR);
   }
-  if (saved)
-    showFileMessage(dialog, "File %s saved.", state->fileName, MB_OK | MB_INFORMATION);
-  else
-    showFileMessage(dialog, "Error saving file: %s.", state->fileName, MB_OK | MB_ERROR);
 }
 
 void saveAs(HWND dialog, EditorState* state) {
   FILEDLG fileDialog;
-  if (saveObjectAs(dialog, &fileDialog, state))
-    showFileMessage(dialog, "File %s saved.", fileDialog.szFullFile, MB_OK | MB_INFORMATION);
-  else
-    showFileMessage(dialog, "Error saving file: %s.", fileDialog.szFullFile, MB_OK | MB_ERROR);
+  const int saved = saveObjectAs(dialog, &fileDialog, state);
+  // A cancelled dialog saves nothing and says nothing.
+  if (fileDialog.lReturn != DID_OK) return;
+  reportSave(dialog, state, saved, fileDialog.szFullFile);
+}
+
+// Whether the last part of the path has an extension: a dot that does not
+// begin it (".lnz" alone is a name, as ".profile" is).
+bool hasExtension(const char* name) {
+  const char* slash = std::strrchr(name, '/');
+  const char* base = slash ? slash + 1 : name;
+  const char* dot = std::strrchr(base, '.');
+  return dot && dot != base;
 }
 
 }  // namespace
 
-bool loadObject(EditorState* state, const char* name) {
-  if (readObjectFile(name, &state->objectModel, true, true) != OBJ_OK) {
-    freeLines(&state->objectModel);
-    return false;
-  }
+void showLoadedObject(EditorState* state) {
   copyObject(&state->objectModel, &state->objectDisplay);
   fillLineList(state);
   RECTL pane;
   if (WinQueryWindowRect(state->previewWindow, &pane)) scaleToPane(&state->objectModel, &pane);
-  return true;
 }
 
 void newObject(EditorState* state) {
@@ -108,6 +119,10 @@ void newObject(EditorState* state) {
   freeObject(&state->objectDisplay);
   freeLines(&state->objectModel);
   state->fileName[0] = '\0';
+  // The history goes with the object; what it holds of the object's lines
+  // is freed here, the rest with the list.
+  clearHistory(state);
+  state->lineTakenOut = false;
   const LONG count = itemCount(dialog);
   for (LONG index = 0; index < count; ++index)
     delete static_cast<ListItemLink*>(
@@ -136,10 +151,34 @@ WireObject* buildObjectFromList(HWND dialog, USHORT listId) {
 
 int saveObjectAs(HWND dialog, FILEDLG* fileDialog, EditorState* state) {
   if (!askForFile(dialog, fileDialog, FDS_SAVEAS_DIALOG)) return 0;
+  // A name typed without an extension gets the object files' own, or the
+  // Open dialog's "*.lnz" would hide the file afterwards.
+  char* name = fileDialog->szFullFile;
+  if (!hasExtension(name)) {
+    if (std::strlen(name) + 4 >= sizeof fileDialog->szFullFile) return 0;
+    std::strcat(name, ".lnz");
+  }
   // A name too long to keep is refused, never cut: a cut name would save to
   // a different file.
-  if (!setFileName(state, fileDialog->szFullFile)) return 0;
-  return writeList(dialog, fileDialog->szFullFile, state) ? 1 : 0;
+  if (!setFileName(state, name)) return 0;
+  return writeList(dialog, name, state) ? 1 : 0;
+}
+
+int saveObject(HWND dialog, EditorState* state) {
+  // An empty list is written too: its file holds the header only, not the
+  // lines that were deleted.
+  if (state->fileName[0]) {
+    const int saved = writeList(dialog, state->fileName, state) ? 1 : 0;
+    reportSave(dialog, state, saved, state->fileName);
+    return saved;
+  }
+  // Without a name, Save is Save As, and a cancelled dialog saves and says
+  // nothing.
+  FILEDLG fileDialog;
+  const int saved = saveObjectAs(dialog, &fileDialog, state);
+  if (fileDialog.lReturn != DID_OK) return 0;
+  reportSave(dialog, state, saved, fileDialog.szFullFile);
+  return saved;
 }
 
 void saveWindowPos(HWND dialog, EditorState* state) {
@@ -151,16 +190,14 @@ void saveWindowPos(HWND dialog, EditorState* state) {
   }
   SWP position{};
   WinQueryWindowPos(dialog, &position);
-  // A window that hangs over the left or bottom edge is saved smaller by
-  // twice the overhang, so that the next start centres it instead.
-  if (position.x < 0) {
-    position.cx += 2 * position.x;
-    position.x = 0;
-  }
-  if (position.y < 0) {
-    position.cy += 2 * position.y;
-    position.y = 0;
-  }
+  // A window that hangs over an edge of the desktop is saved moved back
+  // onto it with its size kept: that is a rectangle the next start accepts,
+  // so the window comes back where the person put it, as near as the screen
+  // allows.
+  RECTL desktop{};
+  WinQueryWindowRect(HWND_DESKTOP, &desktop);
+  position.x = std::max<LONG>(0, std::min(position.x, desktop.xRight - position.cx));
+  position.y = std::max<LONG>(0, std::min(position.y, desktop.yTop - position.cy));
   state->windowRect[0] = position.x;
   state->windowRect[1] = position.y;
   state->windowRect[2] = position.x + position.cx;
@@ -172,13 +209,16 @@ void saveWindowPos(HWND dialog, EditorState* state) {
 void handleCommand(HWND dialog, USHORT command, EditorState* state) {
   switch (command) {
     case IDM_NEW:
-      newObject(state);
+      if (mayDiscardChanges(dialog, state)) {
+        newObject(state);
+        updateTitle(state);
+      }
       break;
     case IDM_OPEN:
       openObject(dialog, state);
       break;
     case IDM_SAVE:
-      save(dialog, state);
+      saveObject(dialog, state);
       break;
     case IDM_SAVEAS:
       saveAs(dialog, state);
@@ -197,6 +237,12 @@ void handleCommand(HWND dialog, USHORT command, EditorState* state) {
       break;
     case IDC_DELETE:
       deleteLine(dialog, state);
+      break;
+    case IDM_UNDO:
+      undoStep(state);
+      break;
+    case IDM_REDO:
+      redoStep(state);
       break;
     default:
       break;

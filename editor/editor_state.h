@@ -8,7 +8,9 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
+#include "editor/edit_history.h"
 #include "model/view_scene.h"
 #include "model/wire_object.h"
 #include "platform/pmwin.h"
@@ -40,6 +42,8 @@ struct EditorState {
   float angleZ;
   LONG viewDistance;  // perspective distance: 3 x the larger pane side
   char fileName[kMaxFileName + 1];  // the edited object's file; empty when none
+  EditHistory history;  // Add, Edit and Delete since the last Open or New
+  bool lineTakenOut;    // the line under edit is one that Edit took out of the list
 };
 
 // Attached to every list item: the item's line in both copies of the edited
@@ -89,13 +93,45 @@ void addLine(EditorState* state);
 void editLine(EditorState* state);
 void deleteLine(HWND dialog, EditorState* state);
 void handleControl(HWND dialog, USHORT id, USHORT code, EditorState* state);
+// The item at `index` leaves the list, its lines the objects (detached, not
+// freed); returns what left.
+LineChange takeOutItem(EditorState* state, LONG index);
+// Puts an item that takeOutItem took out back at the change's index.
+void putBackItem(EditorState* state, const LineChange& change);
+// The line under edit as the point spin buttons hold it, and setting it:
+// the spin buttons and, scaled to the pane, lineModel.
+LineRecord queryLineUnderEdit(HWND dialog);
+void setLineUnderEdit(EditorState* state, const LineRecord& line);
+LONG selectedItem(HWND dialog);
+void selectItem(HWND dialog, LONG index);
+
+// Undo and redo. A command records its step between beginStep and endStep;
+// a step that changed no item is not kept.
+void beginStep(EditorState* state, EditStep* step, bool movesLineUnderEdit);
+void endStep(EditorState* state, EditStep* step);
+void undoStep(EditorState* state);
+void redoStep(EditorState* state);
+// Frees what the history holds and starts it again, with the list matching
+// its file.
+void clearHistory(EditorState* state);
+bool hasUnsavedChanges(const EditorState* state);
+void markSaved(EditorState* state);
+
+// The title and the question before changes are given up.
+std::string shownFileName(const EditorState* state);
+void updateTitle(EditorState* state);
+// True when the caller may go on and drop the edited object: nothing was
+// changed, or the person answered No, or Yes and the save succeeded.
+bool mayDiscardChanges(HWND dialog, EditorState* state);
 
 // Menu commands.
-// Reads the object file `name` into objectModel and shows it: the display
-// copy and the list get the file's own coordinates, then the model is scaled
-// to the pane. A file that cannot be read leaves the object empty (false).
-bool loadObject(EditorState* state, const char* name);
+// Shows the object just read into objectModel: the display copy and the
+// list get the file's own coordinates, then the model is scaled to the pane.
+void showLoadedObject(EditorState* state);
 void newObject(EditorState* state);
+// Save (118): returns 1 when the file was written. A file dialog that was
+// not confirmed saves and shows nothing.
+int saveObject(HWND dialog, EditorState* state);
 int saveObjectAs(HWND dialog, FILEDLG* fileDialog, EditorState* state);
 WireObject* buildObjectFromList(HWND dialog, USHORT listId);
 void saveWindowPos(HWND dialog, EditorState* state);

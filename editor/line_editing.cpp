@@ -1,10 +1,10 @@
 // Building the object line by line: the list texts, the spin buttons, and
-// Add, Edit and Delete.
+// Add, Edit and Delete, each recorded as one step for undo.
 //
 // The list box has one item per line of objectModel, in the same order, and
 // objectDisplay has the same lines; each item's ListItemLink points at the
 // item's line in both. Lines go in at the top of all three and come out one
-// item with its two lines at a time.
+// item with its two lines at a time; undo puts them back where they were.
 #include <cstring>
 
 #include "editor/editids.h"
@@ -18,6 +18,11 @@ constexpr USHORT kPointSpins[6] = {IDC_START_X, IDC_START_Y, IDC_START_Z, IDC_EN
 LONG* coordinates(LineRecord* line, int index) {
   LONG* fields[6] = {&line->x1, &line->y1, &line->z1, &line->x2, &line->y2, &line->z2};
   return fields[index];
+}
+
+LONG coordinate(const LineRecord& line, int index) {
+  const LONG values[6] = {line.x1, line.y1, line.z1, line.x2, line.y2, line.z2};
+  return values[index];
 }
 
 LONG querySpin(HWND dialog, USHORT id) {
@@ -41,14 +46,7 @@ float paneScale(const EditorState* state) {
 
 LONG toPane(LONG value, float scale) { return static_cast<LONG>(value * static_cast<double>(scale)); }
 
-LONG selectedItem(HWND dialog) {
-  return LONGFROMMR(WinSendDlgItemMsg(dialog, IDC_LINELIST, LM_QUERYSELECTION, MPFROMLONG(LIT_FIRST), nullptr));
-}
-
-void attachLink(HWND dialog, LONG index, WireLine* displayLine, WireLine* modelLine) {
-  auto* link = new ListItemLink{displayLine, modelLine};
-  WinSendDlgItemMsg(dialog, IDC_LINELIST, LM_SETITEMHANDLE, MPFROMLONG(index), MPFROMP(link));
-}
+HWND lineList(const EditorState* state) { return WinWindowFromID(state->dialogWindow, IDC_LINELIST); }
 
 }  // namespace
 
@@ -127,7 +125,11 @@ void handleControl(HWND dialog, USHORT id, USHORT code, EditorState* state) {
   }
 }
 
-void addLine(EditorState* state) {
+namespace {
+
+// Add's first six steps: the line under edit goes in at the top of the
+// object and of the list.
+LineChange putLineUnderEditOnTop(EditorState* state) {
   const HWND dialog = state->dialogWindow;
   // A value typed into a spin button takes effect when the button loses the
   // focus. Add may come without that (a mnemonic or a menu shortcut), so the
@@ -146,8 +148,71 @@ void addLine(EditorState* state) {
   }
   prependLine(state->objectDisplay, &listed);
   formatLineText(&listed, textBuffer);
-  WinSendDlgItemMsg(dialog, IDC_LINELIST, LM_INSERTITEM, MPFROMLONG(0), MPFROMP(textBuffer));
-  attachLink(dialog, 0, state->objectDisplay->head, state->objectModel.head);
+  auto* link = new ListItemLink{state->objectDisplay->head, state->objectModel.head};
+  const HWND list = lineList(state);
+  WinSendMsg(list, LM_INSERTITEM, MPFROMLONG(0), MPFROMP(textBuffer));
+  WinSendMsg(list, LM_SETITEMHANDLE, MPFROMLONG(0), MPFROMP(link));
+  return {true, 0, link, textBuffer};
+}
+
+}  // namespace
+
+LONG selectedItem(HWND dialog) {
+  return LONGFROMMR(WinSendDlgItemMsg(dialog, IDC_LINELIST, LM_QUERYSELECTION, MPFROMLONG(LIT_FIRST), nullptr));
+}
+
+void selectItem(HWND dialog, LONG index) {
+  if (index >= 0)
+    WinSendDlgItemMsg(dialog, IDC_LINELIST, LM_SELECTITEM, MPFROMLONG(index), MPFROMLONG(TRUE));
+  else
+    WinSendDlgItemMsg(dialog, IDC_LINELIST, LM_SELECTITEM, MPFROMLONG(LIT_NONE), MPFROMLONG(FALSE));
+}
+
+LineChange takeOutItem(EditorState* state, LONG index) {
+  const HWND list = lineList(state);
+  auto* link = static_cast<ListItemLink*>(PVOIDFROMMR(WinSendMsg(list, LM_QUERYITEMHANDLE, MPFROMLONG(index), nullptr)));
+  WinSendMsg(list, LM_QUERYITEMTEXT, MPFROMITEMANDSIZE(index, sizeof textBuffer), MPFROMP(textBuffer));
+  if (link) {
+    detachLine(&state->objectModel, link->modelLine);
+    detachLine(state->objectDisplay, link->displayLine);
+  }
+  WinSendMsg(list, LM_DELETEITEM, MPFROMLONG(index), nullptr);
+  return {false, index, link, textBuffer};
+}
+
+void putBackItem(EditorState* state, const LineChange& change) {
+  const HWND list = lineList(state);
+  WinSendMsg(list, LM_INSERTITEM, MPFROMLONG(change.index), MPFROMP(change.text.c_str()));
+  WinSendMsg(list, LM_SETITEMHANDLE, MPFROMLONG(change.index), MPFROMP(change.link));
+  if (change.link) {
+    reattachLine(&state->objectModel, change.link->modelLine);
+    reattachLine(state->objectDisplay, change.link->displayLine);
+  }
+}
+
+LineRecord queryLineUnderEdit(HWND dialog) {
+  LineRecord line{};
+  for (int i = 0; i < 6; ++i) *coordinates(&line, i) = querySpin(dialog, kPointSpins[i]);
+  return line;
+}
+
+void setLineUnderEdit(EditorState* state, const LineRecord& line) {
+  const float scale = paneScale(state);
+  LineRecord& edited = state->lineModel.head->line;
+  for (int i = 0; i < 6; ++i) {
+    const LONG value = coordinate(line, i);
+    setSpin(state->dialogWindow, kPointSpins[i], value);
+    *coordinates(&edited, i) = toPane(value, scale);
+  }
+}
+
+void addLine(EditorState* state) {
+  const HWND dialog = state->dialogWindow;
+  EditStep step;
+  beginStep(state, &step, true);
+  step.changes.push_back(putLineUnderEditOnTop(state));
+  const LineRecord& listed = state->lineDisplay->head->line;
+  LineRecord& edited = state->lineModel.head->line;
 
   // The next line runs from the origin to the start point of this one.
   for (int i = 0; i < 3; ++i) setSpin(dialog, kPointSpins[i], 0);
@@ -158,41 +223,46 @@ void addLine(EditorState* state) {
   edited.y2 = edited.y1;
   edited.z2 = edited.z1;
   edited.x1 = edited.y1 = edited.z1 = 0;
+  state->lineTakenOut = false;
 
   WinSetFocus(HWND_DESKTOP, WinWindowFromID(dialog, IDC_START_X));
   // Selecting the new item repaints the preview through LN_SELECT.
   WinSendDlgItemMsg(dialog, IDC_LINELIST, LM_SELECTITEM, MPFROMLONG(0), MPFROMLONG(TRUE));
+  endStep(state, &step);
 }
 
 void editLine(EditorState* state) {
   const HWND dialog = state->dialogWindow;
-  const LONG index = selectedItem(dialog);
+  LONG index = selectedItem(dialog);
   if (index < 0) return;
   WinSendDlgItemMsg(dialog, IDC_LINELIST, LM_QUERYITEMTEXT, MPFROMITEMANDSIZE(index, sizeof textBuffer),
                     MPFROMP(textBuffer));
   if (std::strlen(textBuffer) != kLineTextLength) return;
   LONG values[6];
   parseLineText(textBuffer, values);
-  LineRecord& edited = state->lineModel.head->line;
-  const float scale = paneScale(state);
-  for (int i = 0; i < 6; ++i) {
-    setSpin(dialog, kPointSpins[i], values[i]);
-    *coordinates(&edited, i) = toPane(values[i], scale);
+  EditStep step;
+  beginStep(state, &step, true);
+  // The line that an earlier Edit took out is not dropped for this one: it
+  // goes back in at the top, as Add would put it, and the selected item
+  // moves down by one.
+  if (state->lineTakenOut) {
+    step.changes.push_back(putLineUnderEditOnTop(state));
+    ++index;
   }
-  deleteLine(dialog, state);
+  setLineUnderEdit(state, LineRecord{values[0], values[1], values[2], values[3], values[4], values[5]});
+  step.changes.push_back(takeOutItem(state, index));
+  state->lineTakenOut = true;
+  invalidatePreview(state);
   WinSetFocus(HWND_DESKTOP, WinWindowFromID(dialog, IDC_START_X));
+  endStep(state, &step);
 }
 
 void deleteLine(HWND dialog, EditorState* state) {
   const LONG index = selectedItem(dialog);
   if (index < 0) return;
-  auto* link = static_cast<ListItemLink*>(
-      PVOIDFROMMR(WinSendDlgItemMsg(dialog, IDC_LINELIST, LM_QUERYITEMHANDLE, MPFROMLONG(index), nullptr)));
-  if (link) {
-    removeLine(&state->objectModel, link->modelLine);
-    removeLine(state->objectDisplay, link->displayLine);
-    delete link;
-  }
-  WinSendDlgItemMsg(dialog, IDC_LINELIST, LM_DELETEITEM, MPFROMLONG(index), nullptr);
+  EditStep step;
+  beginStep(state, &step, false);
+  step.changes.push_back(takeOutItem(state, index));
   invalidatePreview(state);
+  endStep(state, &step);
 }

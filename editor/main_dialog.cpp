@@ -1,9 +1,13 @@
 // The main dialog's procedure: start-up's two messages here, commands and
 // control notifications in their own files.
+#include <sys/stat.h>
+
 #include <atomic>
+#include <cerrno>
 
 #include "editor/editids.h"
 #include "editor/editor_state.h"
+#include "model/object_file.h"
 #include "platform/dos.h"
 
 namespace {
@@ -23,14 +27,19 @@ MRESULT initDialog(HWND dialog, EditorState* state) {
 }
 
 // The command-line object, read once the pane's size is known. A file that
-// cannot be read leaves the editor empty and silent, keeping the name so
-// that a later Save writes there.
+// cannot be read leaves the editor empty and silent. Its name is kept for
+// Save only when nothing is there yet, a new file to be: a file that exists
+// but is no object (a text named by mistake) must never be overwritten by a
+// Save that asks nothing, so then Save asks for a name as after New.
 void loadCommandLineObject(EditorState* state) {
-  if (state->fileName[0]) {
-    loadObject(state, state->fileName);
-  } else {
-    freeLines(&state->objectModel);
+  if (state->fileName[0] &&
+      readObjectFile(state->fileName, &state->objectModel, true, true) == OBJ_OK) {
+    showLoadedObject(state);
+    return;
   }
+  freeLines(&state->objectModel);
+  struct stat entry;
+  if (state->fileName[0] && (lstat(state->fileName, &entry) == 0 || errno != ENOENT)) state->fileName[0] = '\0';
 }
 
 // The saved rectangle when it lies on the desktop and holds the dialog;
@@ -70,11 +79,32 @@ void loaderDone(HWND dialog, bool axesLoaded, EditorState* state) {
     return;
   }
   loadCommandLineObject(state);
+  updateTitle(state);
   WinInvalidateRect(state->previewWindow, nullptr, FALSE);
   placeWindow(dialog, state);
   RECTL pane;
   if (WinQueryWindowRect(state->previewWindow, &pane)) WinInvalidateRect(state->previewWindow, &pane, FALSE);
   WinShowWindow(dialog, TRUE);
+}
+
+// Ends the editor after asking about unsaved changes; false when the person
+// chose to stay.
+bool closeEditor(HWND dialog, EditorState* state) {
+  if (!mayDiscardChanges(dialog, state)) return false;
+  WinDismissDlg(dialog, 1);
+  WinPostMsg(dialog, WM_QUIT, nullptr, nullptr);
+  return true;
+}
+
+// The Delete key in the list deletes the selected line; the list hands the
+// dialog the keys it has no use for.
+bool handleKey(HWND dialog, MPARAM mp1, MPARAM mp2, EditorState* state) {
+  const auto flags = static_cast<USHORT>(SHORT1FROMMP(mp1));
+  const auto key = static_cast<USHORT>(SHORT2FROMMP(mp2));
+  if (!(flags & KC_VIRTUALKEY) || key != VK_DELETE || (flags & (KC_KEYUP | KC_CTRL | KC_ALT))) return false;
+  if (WinQueryFocus(HWND_DESKTOP) != WinWindowFromID(dialog, IDC_LINELIST)) return false;
+  deleteLine(dialog, state);
+  return true;
 }
 
 }  // namespace
@@ -90,8 +120,7 @@ MRESULT mainDialogProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_COMMAND: {
       const USHORT command = static_cast<USHORT>(SHORT1FROMMP(mp1));
       if (command == IDM_EXIT) {
-        WinDismissDlg(hwnd, 1);
-        WinPostMsg(hwnd, WM_QUIT, nullptr, nullptr);
+        if (!closeEditor(hwnd, state)) return nullptr;
         return WinDefDlgProc(hwnd, msg, mp1, mp2);
       }
       // Every other command, DID_OK and DID_CANCEL included, ends here, so
@@ -103,9 +132,11 @@ MRESULT mainDialogProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       handleControl(hwnd, static_cast<USHORT>(SHORT1FROMMP(mp1)), static_cast<USHORT>(SHORT2FROMMP(mp1)), state);
       return WinDefDlgProc(hwnd, msg, mp1, mp2);
     case WM_CLOSE:
-      WinDismissDlg(hwnd, 1);
-      WinPostMsg(hwnd, WM_QUIT, nullptr, nullptr);
+      closeEditor(hwnd, state);
       return nullptr;
+    case WM_CHAR:
+      if (handleKey(hwnd, mp1, mp2, state)) return MRFROMLONG(TRUE);
+      return WinDefDlgProc(hwnd, msg, mp1, mp2);
     case WM_DESTROY:
       newObject(state);
       return WinDefDlgProc(hwnd, msg, mp1, mp2);

@@ -24,11 +24,12 @@ void drawLine(HPS hps, const LineRecord& line) {
 
 // The list item selected now, drawn in red over its white line.
 void drawSelection(const EditorState* state, HPS hps) {
-  const SHORT index =
-      SHORT1FROMMR(WinSendDlgItemMsg(state->dialogWindow, IDC_LINELIST, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), nullptr));
+  // The whole index: a large object has more items than 16 bits can number.
+  const LONG index =
+      LONGFROMMR(WinSendDlgItemMsg(state->dialogWindow, IDC_LINELIST, LM_QUERYSELECTION, MPFROMLONG(LIT_FIRST), nullptr));
   if (index < 0) return;
   const auto* link = static_cast<const ListItemLink*>(PVOIDFROMMR(
-      WinSendDlgItemMsg(state->dialogWindow, IDC_LINELIST, LM_QUERYITEMHANDLE, MPFROMSHORT(index), nullptr)));
+      WinSendDlgItemMsg(state->dialogWindow, IDC_LINELIST, LM_QUERYITEMHANDLE, MPFROMLONG(index), nullptr)));
   if (!link || !link->displayLine) return;
   GpiSetColor(hps, CLR_RED);
   drawLine(hps, link->displayLine->line);

@@ -22,8 +22,9 @@ bool setFileName(EditorState* state, const char* name) {
 
 namespace {
 
-void shutDown(HWND dialog, HPOINTER icon) {
+void shutDown(HWND dialog, HPOINTER icon, HACCEL keys) {
   WinDestroyPointer(icon);
+  WinDestroyAccelTable(keys);
   // The dialog's WM_DESTROY empties the edited object, the list and its links.
   WinDestroyWindow(dialog);
   WinDestroyMsgQueue(mainQueue);
@@ -68,6 +69,8 @@ int runEditor(int argc, char** argv) {
 
   const HPOINTER icon = WinLoadPointer(HWND_DESKTOP, NULLHANDLE, IDP_ICON);
   editorState->menuWindow = WinLoadMenu(dialog, NULLHANDLE, IDM_MENU);
+  const HACCEL keys = WinLoadAccelTable(anchorBlock, NULLHANDLE, IDA_KEYS);
+  WinSetAccelTable(anchorBlock, keys, dialog);
 
   SWCNTRL entry{};
   entry.hwnd = dialog;
@@ -83,6 +86,6 @@ int runEditor(int argc, char** argv) {
     while (WinGetMsg(anchorBlock, &message, NULLHANDLE, 0, 0)) WinDispatchMsg(anchorBlock, &message);
   }
 
-  shutDown(dialog, icon);
+  shutDown(dialog, icon, keys);
   return 0;
 }

@@ -44,6 +44,11 @@ LineRecord* prependLine(WireObject* object, const LineRecord* record) {
 }
 
 void removeLine(WireObject* object, WireLine* line) {
+  detachLine(object, line);
+  freeDetachedLine(line);
+}
+
+void detachLine(WireObject* object, WireLine* line) {
   if (line->prev)
     line->prev->next = line->next;
   else
@@ -52,8 +57,20 @@ void removeLine(WireObject* object, WireLine* line) {
     line->next->prev = line->prev;
   else
     object->tail = line->prev;
-  delete line;
 }
+
+void reattachLine(WireObject* object, WireLine* line) {
+  if (line->prev)
+    line->prev->next = line;
+  else
+    object->head = line;
+  if (line->next)
+    line->next->prev = line;
+  else
+    object->tail = line;
+}
+
+void freeDetachedLine(WireLine* line) { delete line; }
 
 WireObject** copyObject(const WireObject* source, WireObject** copy) {
   WireObject* object = new WireObject;

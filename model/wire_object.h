@@ -78,6 +78,20 @@ LineRecord* prependLine(WireObject* object, const LineRecord* record);
 // Unlinks a line of this object and frees it.
 void removeLine(WireObject* object, WireLine* line);
 
+// Unlinks a line of this object without freeing it, so that it can go back
+// later: the node keeps its own next and prev, which name the neighbours it
+// had. The caller owns the node until reattachLine takes it back, or frees
+// it with freeDetachedLine.
+void detachLine(WireObject* object, WireLine* line);
+
+// Links a detached line back between the neighbours it remembers. Those must
+// be neighbours again, as they are when every change made to the list since
+// the detach has been undone in reverse order.
+void reattachLine(WireObject* object, WireLine* line);
+
+// Frees a line that detachLine took out of its object.
+void freeDetachedLine(WireLine* line);
+
 // Allocates a copy of the source (header, bounds and lines in order;
 // lineCount 0) and stores it in *copy, which is returned. An object already
 // referenced by *copy is not freed: the caller frees it first.

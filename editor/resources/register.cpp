@@ -7,4 +7,5 @@ void registerEditorResources() {
   registerDialogTemplate(NULLHANDLE, aboutDialogTemplate());
   registerMenuTemplate(NULLHANDLE, mainMenuTemplate());
   registerIconTemplate(NULLHANDLE, programIconTemplate());
+  registerAccelTableTemplate(NULLHANDLE, shortcutsTemplate());
 }

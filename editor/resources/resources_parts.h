@@ -8,3 +8,4 @@ DialogTemplate mainDialogTemplate();
 DialogTemplate aboutDialogTemplate();
 MenuTemplate mainMenuTemplate();
 IconTemplate programIconTemplate();
+AccelTableTemplate shortcutsTemplate();

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QTest>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -62,7 +63,7 @@ TEST(Save, AfterOpenWritesTheHeaderAsReadAndNewLinesFirst) {
     d.focus(IDC_ROTATE_X);
     d.click(IDC_ADD);
     d.command(IDM_SAVE);
-    d.close();
+    d.quit();
   });
   EXPECT_EQ(readFile(path), "01_0100_0200_0300_10_20_30_17_2_Y_\r\n"
                             "+00007 +00000 +00000 +00000 +00000 +00000_\r\n" +
@@ -74,37 +75,38 @@ TEST(Save, AfterOpenWritesTheHeaderAsReadAndNewLinesFirst) {
   EXPECT_EQ(session.desktop.fileDialogs[0].initialName, "*.lnz");
 }
 
-TEST(Save, WithAnEmptyListDoesNothingButSaveAsWritesTheHeaderOnly) {
+TEST(Save, WithAnEmptyListAndNoNameAsksAndWritesTheHeaderOnly) {
   EditorSession session;
   const std::string path = session.folder.file("empty.lnz");
   session.desktop.fileAnswers.push_back({path, DID_OK});
   session.run({}, [&](Driver& d) {
     if (!d.waitUntilShown()) return;
     d.command(IDM_SAVE);
-    d.command(IDM_SAVEAS);
-    d.close();
+    d.quit();
   });
   EXPECT_EQ(readFile(path), "00_0000_0000_0000_00_00_00_00_0_N_\r\n");
-  EXPECT_EQ(session.desktop.fileDialogs.size(), 1u) << "Save with an empty list asks nothing";
+  ASSERT_EQ(session.desktop.fileDialogs.size(), 1u);
+  EXPECT_EQ(session.desktop.fileDialogs[0].flags, FDS_SAVEAS_DIALOG | FDS_CENTER);
   ASSERT_EQ(session.desktop.messageBoxes.size(), 1u);
   expectBox(session.desktop.messageBoxes[0], "File " + path + " saved.", MB_OK | MB_INFORMATION);
-  EXPECT_EQ(session.desktop.fileDialogs[0].flags, FDS_SAVEAS_DIALOG | FDS_CENTER);
 }
 
-TEST(Save, AfterNewAsksForANameAndCancelNamesNoFile) {
+TEST(Save, AfterNewAsksForANameWithTheSaveAsDialog) {
   EditorSession session;
-  session.desktop.fileAnswers.push_back({"", DID_CANCEL});
-  session.run({std::string(SOURCE_DIR) + "/examples/cube.lnz"}, [&](Driver& d) {
+  const std::string path = session.folder.file("named.lnz");
+  session.desktop.fileAnswers.push_back({path, DID_OK});
+  session.run({session.example("cube.lnz")}, [&](Driver& d) {
     if (!d.waitUntilShown()) return;
     d.command(IDM_NEW);
     d.click(IDC_ADD);
     d.command(IDM_SAVE);
-    d.close();
+    d.quit();
   });
   ASSERT_EQ(session.desktop.fileDialogs.size(), 1u);
   EXPECT_EQ(session.desktop.fileDialogs[0].flags, FDS_SAVEAS_DIALOG | FDS_CENTER);
+  EXPECT_EQ(readFile(path), "00_0000_0000_0000_00_00_00_00_0_N_\r\n+00000 +00000 +00000 +00000 +00000 +00000_\r\n");
   ASSERT_EQ(session.desktop.messageBoxes.size(), 1u);
-  expectBox(session.desktop.messageBoxes[0], "Error saving file: .", MB_OK | MB_ERROR);
+  expectBox(session.desktop.messageBoxes[0], "File " + path + " saved.", MB_OK | MB_INFORMATION);
 }
 
 TEST(Save, AfterAFailedCommandLineLoadWritesToThatNameWithoutAsking) {
@@ -114,7 +116,7 @@ TEST(Save, AfterAFailedCommandLineLoadWritesToThatNameWithoutAsking) {
     if (!d.waitUntilShown()) return;
     d.click(IDC_ADD);
     d.command(IDM_SAVE);
-    d.close();
+    d.quit();
   });
   EXPECT_TRUE(session.desktop.fileDialogs.empty());
   EXPECT_EQ(readFile(path), "00_0000_0000_0000_00_00_00_00_0_N_\r\n+00000 +00000 +00000 +00000 +00000 +00000_\r\n");
@@ -132,7 +134,7 @@ TEST(Save, FailureKeepsTheOldFileAndSaysSo) {
       if (!d.waitUntilShown()) return;
       d.click(IDC_ADD);
       d.command(IDM_SAVE);
-      d.close();
+      d.quit();
     });
     if (readFile(path) != kTwoLines) return "the old file was changed";
     if (session.desktop.messageBoxes.size() != 1) return "expected one message box";
@@ -155,15 +157,15 @@ TEST(Save, OverlongNameFromTheDialogIsRefusedNotCut) {
   session.run({}, [&](Driver& d) {
     if (!d.waitUntilShown()) return;
     d.command(IDM_SAVEAS);
-    d.close();
+    d.quit();
   });
   ASSERT_EQ(session.desktop.messageBoxes.size(), 1u);
   expectBox(session.desktop.messageBoxes[0], "Error saving file: " + longName + ".", MB_OK | MB_ERROR);
   EXPECT_NE(access(longName.c_str(), F_OK), 0);
 }
 
-// Open of files that cannot be read: one error box naming the file, and an
-// editor as empty as after New.
+// Open of files that cannot be read: one error box naming the file, and the
+// object, the list and the name as they were.
 struct BadFile {
   const char* name;
   std::string bytes;  // "" with isFolder: a folder of that name
@@ -172,7 +174,7 @@ struct BadFile {
 
 class OpenFailure : public testing::TestWithParam<BadFile> {};
 
-TEST_P(OpenFailure, ShowsTheErrorAndLeavesTheEditorEmpty) {
+TEST_P(OpenFailure, ShowsTheErrorAndKeepsTheObject) {
   EditorSession session;
   const std::string path = session.folder.file("bad.lnz");
   if (GetParam().isFolder)
@@ -180,22 +182,26 @@ TEST_P(OpenFailure, ShowsTheErrorAndLeavesTheEditorEmpty) {
   else if (GetParam().bytes != "-")
     writeFile(path, GetParam().bytes);
   session.desktop.fileAnswers.push_back({path, DID_OK});
+  const std::string cube = session.example("cube.lnz");
   LONG items = -1;
   std::string fileName = "unset";
-  bool modelEmpty = false;
-  session.run({std::string(SOURCE_DIR) + "/examples/cube.lnz"}, [&](Driver& d) {
+  int modelLines = -1, displayLines = -1;
+  session.run({cube}, [&](Driver& d) {
     if (!d.waitUntilShown()) return;
     d.command(IDM_OPEN);
     items = d.itemCount();
     d.gui([&] {
       fileName = editorState->fileName;
-      modelEmpty = !editorState->objectModel.head && !editorState->objectDisplay;
+      modelLines = displayLines = 0;
+      for (WireLine* l = editorState->objectModel.head; l; l = l->next) ++modelLines;
+      for (WireLine* l = editorState->objectDisplay->head; l; l = l->next) ++displayLines;
     });
-    d.close();
+    d.quit();
   });
-  EXPECT_EQ(items, 0);
-  EXPECT_EQ(fileName, "");
-  EXPECT_TRUE(modelEmpty);
+  EXPECT_EQ(items, 12);
+  EXPECT_EQ(modelLines, 12);
+  EXPECT_EQ(displayLines, 12);
+  EXPECT_EQ(fileName, cube);
   ASSERT_EQ(session.desktop.messageBoxes.size(), 1u);
   expectBox(session.desktop.messageBoxes[0], "Error opening file: " + path, MB_OK | MB_ERROR);
 }
@@ -209,11 +215,11 @@ TEST(Open, CancelOnlyRepaintsAndKeepsTheObject) {
   EditorSession session;
   session.desktop.fileAnswers.push_back({"", DID_CANCEL});
   LONG items = 0;
-  session.run({std::string(SOURCE_DIR) + "/examples/cube.lnz"}, [&](Driver& d) {
+  session.run({session.example("cube.lnz")}, [&](Driver& d) {
     if (!d.waitUntilShown()) return;
     d.command(IDM_OPEN);
     items = d.itemCount();
-    d.close();
+    d.quit();
   });
   EXPECT_EQ(items, 12);
   EXPECT_TRUE(session.desktop.messageBoxes.empty());
@@ -224,7 +230,7 @@ TEST(New, EmptiesObjectListNameAndAnglesButKeepsTheLineUnderEdit) {
   LONG items = -1, rotation = -1, startX = -1;
   std::string fileName = "unset";
   float angle = -1;
-  session.run({std::string(SOURCE_DIR) + "/examples/cube.lnz"}, [&](Driver& d) {
+  session.run({session.example("cube.lnz")}, [&](Driver& d) {
     if (!d.waitUntilShown()) return;
     d.typeInto(IDC_ROTATE_Z, "45");
     d.typeInto(IDC_START_X, "12");
@@ -237,7 +243,7 @@ TEST(New, EmptiesObjectListNameAndAnglesButKeepsTheLineUnderEdit) {
       fileName = editorState->fileName;
       angle = editorState->angleZ;
     });
-    d.close();
+    d.quit();
   });
   EXPECT_EQ(items, 0);
   EXPECT_EQ(rotation, 0);
@@ -258,13 +264,13 @@ TEST_P(HarmlessKeys, LeaveTheEditorRunningAndUnchanged) {
   EditorSession session;
   bool stillShown = false;
   LONG items = -1;
-  session.run({std::string(SOURCE_DIR) + "/examples/cube.lnz"}, [&](Driver& d) {
+  session.run({session.example("cube.lnz")}, [&](Driver& d) {
     if (!d.waitUntilShown()) return;
     d.key(IDC_LINELIST, GetParam().key);
     d.key(IDC_START_X, GetParam().key);
     items = d.itemCount();
     stillShown = WinIsWindowVisible(d.dialog());
-    d.close();
+    d.quit();
   });
   EXPECT_TRUE(stillShown);
   EXPECT_EQ(items, 12);
@@ -275,13 +281,15 @@ INSTANTIATE_TEST_SUITE_P(Keys, HarmlessKeys,
                          testing::Values(KeyCase{"Escape", Qt::Key_Escape}, KeyCase{"Enter", Qt::Key_Return}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Exit, EndsWithoutAPromptWithLinesInTheList) {
+TEST(Exit, WithoutChangesEndsWithoutAPromptAndFreesEverything) {
   for (USHORT how : {IDM_EXIT, USHORT(0)}) {
     SCOPED_TRACE(how ? "Exit" : "Close");
     EditorSession session;
-    const int code = session.run({std::string(SOURCE_DIR) + "/examples/star.lnz"}, [&](Driver& d) {
+    const int code = session.run({session.example("star.lnz")}, [&](Driver& d) {
       if (!d.waitUntilShown()) return;
+      // An Add taken back leaves nothing unsaved.
       d.click(IDC_ADD);
+      d.command(IDM_UNDO);
       if (how)
         d.command(how);
       else
@@ -293,37 +301,96 @@ TEST(Exit, EndsWithoutAPromptWithLinesInTheList) {
   }
 }
 
-TEST(SavePosition, OverhangShrinksTheSavedRectangle) {
+// Save Position with the window in a place of the desktop: the rectangle
+// stored keeps the window's size and lies on the desktop, and the next start
+// puts the window exactly there.
+enum class Edge { Kept, Zero, Far };  // where the saved left (bottom) edge goes
+
+struct PositionCase {
+  const char* name;
+  LONG x, y;               // the window's position...
+  bool xFromFar, yFromFar;  // ...or its overhang beyond the right (top) edge
+  Edge left, bottom;
+};
+
+class SavePosition : public testing::TestWithParam<PositionCase> {};
+
+LONG expectedEdge(Edge edge, LONG atSave, LONG size, LONG desktopSize) {
+  switch (edge) {
+    case Edge::Zero: return 0;
+    case Edge::Far: return desktopSize - size;
+    default: return atSave;
+  }
+}
+
+TEST_P(SavePosition, StoresARectangleTheNextStartPlacesTheWindowAt) {
+  const PositionCase& c = GetParam();
   EditorSession session;
-  LONG saved[4] = {};
-  ULONG size = sizeof saved;
   SWP atSave{};
+  RECTL desktop{};
   session.run({}, [&](Driver& d) {
     if (!d.waitUntilShown()) return;
     d.gui([&] {
-      SWP created{};
-      WinQueryWindowPos(editorState->dialogWindow, &created);
-      WinSetWindowPos(editorState->dialogWindow, NULLHANDLE, -8, 30, created.cx, created.cy, SWP_MOVE);
+      SWP shown{};
+      WinQueryWindowPos(editorState->dialogWindow, &shown);
+      WinQueryWindowRect(HWND_DESKTOP, &desktop);
+      const LONG x = c.xFromFar ? desktop.xRight - shown.cx + c.x : c.x;
+      const LONG y = c.yFromFar ? desktop.yTop - shown.cy + c.y : c.y;
+      WinSetWindowPos(editorState->dialogWindow, NULLHANDLE, x, y, shown.cx, shown.cy, SWP_MOVE);
     });
     d.settle();
     // Where the window really is (a desktop may nudge it) is what is saved.
     d.gui([&] { WinQueryWindowPos(editorState->dialogWindow, &atSave); });
     d.command(IDM_SAVEPOS);
-    d.close();
+    d.quit();
   });
-  const HINI profile = PrfOpenProfile(NULLHANDLE, session.folder.file("saver.ini").c_str());
+  EXPECT_TRUE(session.desktop.messageBoxes.empty());
+  // The window must really hang over the edges the row names.
+  if (c.left == Edge::Zero) {
+    ASSERT_LT(atSave.x, 0);
+  }
+  if (c.left == Edge::Far) {
+    ASSERT_GT(atSave.x + atSave.cx, desktop.xRight);
+  }
+  if (c.bottom == Edge::Zero) {
+    ASSERT_LT(atSave.y, 0);
+  }
+  if (c.bottom == Edge::Far) {
+    ASSERT_GT(atSave.y + atSave.cy, desktop.yTop);
+  }
+
+  LONG saved[4] = {};
+  ULONG size = sizeof saved;
+  const std::string profilePath = session.folder.file("saver.ini");
+  HINI profile = PrfOpenProfile(NULLHANDLE, profilePath.c_str());
   ASSERT_NE(profile, NULLHANDLE);
   ASSERT_TRUE(PrfQueryProfileData(profile, "PRAXOLIN", "WindowPos", saved, &size));
   PrfCloseProfile(profile);
-  ASSERT_LT(atSave.x, 0) << "the window must hang over the left edge";
-  // At x = -8 a window 600 wide is saved from 0 to 584: the width shrinks by
-  // twice the overhang.
-  EXPECT_EQ(saved[0], 0);
-  EXPECT_EQ(saved[2], atSave.cx + 2 * atSave.x);
-  EXPECT_EQ(saved[1], atSave.y);
-  EXPECT_EQ(saved[3], atSave.y + atSave.cy);
-  EXPECT_TRUE(session.desktop.messageBoxes.empty());
+  const LONG left = expectedEdge(c.left, atSave.x, atSave.cx, desktop.xRight);
+  const LONG bottom = expectedEdge(c.bottom, atSave.y, atSave.cy, desktop.yTop);
+  EXPECT_EQ((std::vector<LONG>(saved, saved + 4)),
+            (std::vector<LONG>{left, bottom, left + atSave.cx, bottom + atSave.cy}));
+
+  EditorSession next;
+  std::filesystem::copy_file(profilePath, next.folder.file("saver.ini"));
+  SWP placed{};
+  next.run({}, [&](Driver& d) {
+    if (!d.waitUntilShown()) return;
+    d.gui([&] { WinQueryWindowPos(editorState->dialogWindow, &placed); });
+    d.quit();
+  });
+  expectPlacedAt(placed, saved);
 }
+
+INSTANTIATE_TEST_SUITE_P(Places, SavePosition,
+                         testing::Values(PositionCase{"OnTheDesktop", 20, 30, false, false, Edge::Kept, Edge::Kept},
+                                         PositionCase{"AtTheOrigin", 0, 0, false, false, Edge::Kept, Edge::Kept},
+                                         PositionCase{"OverTheLeftEdge", -8, 30, false, false, Edge::Zero, Edge::Kept},
+                                         PositionCase{"OverTheBottomEdge", 20, -8, false, false, Edge::Kept, Edge::Zero},
+                                         PositionCase{"OverTheRightEdge", 8, 30, true, false, Edge::Far, Edge::Kept},
+                                         PositionCase{"OverTheTopEdge", 20, 8, false, true, Edge::Kept, Edge::Far},
+                                         PositionCase{"OverTwoEdges", -8, -8, false, false, Edge::Zero, Edge::Zero}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SavePosition, UnusableProfileShowsTheTwoLineBoxAndChangesNothing) {
   EditorSession session;
@@ -333,7 +400,7 @@ TEST(SavePosition, UnusableProfileShowsTheTwoLineBoxAndChangesNothing) {
     if (!d.waitUntilShown()) return;
     d.command(IDM_SAVEPOS);
     d.gui([&] { std::copy(editorState->windowRect, editorState->windowRect + 4, rect); });
-    d.close();
+    d.quit();
   });
   EXPECT_EQ((std::vector<LONG>(rect, rect + 4)), (std::vector<LONG>{0, 0, 0, 0}));
   ASSERT_EQ(session.desktop.messageBoxes.size(), 1u);
@@ -368,7 +435,7 @@ TEST(About, IsCentredOnTheDesktopAndClosesWithOk) {
     }
     d.settle();
     stillRunning = WinIsWindowVisible(d.dialog());
-    d.close();
+    d.quit();
   });
   ASSERT_TRUE(sawAbout);
   EXPECT_EQ(about.x, (desktop.xRight - about.cx) / 2);

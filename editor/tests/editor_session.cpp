@@ -1,9 +1,12 @@
 #include "editor/tests/editor_session.h"
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QMetaObject>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 #include <unistd.h>
 
 #include <atomic>
@@ -20,7 +23,13 @@ EditorSession::EditorSession() {
   char* cwd = getcwd(nullptr, 0);
   previousFolder_ = cwd;
   std::free(cwd);
-  axesFile = std::string(SOURCE_DIR) + "/data/praxolin.dat";
+  std::filesystem::copy_file(std::string(SOURCE_DIR) + "/data/praxolin.dat", folder.file("praxolin.dat"));
+}
+
+std::string EditorSession::example(const std::string& name) {
+  const std::string copy = folder.file(name);
+  std::filesystem::copy_file(std::string(SOURCE_DIR) + "/examples/" + name, copy);
+  return copy;
 }
 
 EditorSession::~EditorSession() {
@@ -28,7 +37,6 @@ EditorSession::~EditorSession() {
 }
 
 int EditorSession::run(const std::vector<std::string>& args, const std::function<void(Driver&)>& script) {
-  if (!axesFile.empty()) std::filesystem::copy_file(axesFile, folder.file("praxolin.dat"));
   if (chdir(folder.path().c_str()) != 0) throw std::runtime_error("cannot enter the scratch folder");
   DesktopServices* previous = setDesktopServices(&desktop);
 
@@ -42,6 +50,7 @@ int EditorSession::run(const std::vector<std::string>& args, const std::function
   // thread joins the desktop.
   WinInitialize(0);
   std::atomic<bool> scriptDone{false};
+  std::atomic<bool> leftRunning{false};
   std::atomic<bool> editorEnded{false};
   const auto started = std::chrono::steady_clock::now();
   std::thread driverThread([&] {
@@ -49,6 +58,15 @@ int EditorSession::run(const std::vector<std::string>& args, const std::function
     const HMQ queue = WinCreateMsgQueue(hab, 0);
     Driver driver(&editorEnded, started);
     script(driver);
+    // A script that left the editor running (a Close that was refused, a
+    // script cut short by a failed check) must not hang the test.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!editorEnded && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (!editorEnded) {
+      leftRunning = true;
+      driver.quit();
+    }
     WinDestroyMsgQueue(queue);
     WinTerminate(hab);
     scriptDone = true;
@@ -60,6 +78,7 @@ int EditorSession::run(const std::vector<std::string>& args, const std::function
   while (!scriptDone) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   driverThread.join();
   setDesktopServices(previous);
+  if (leftRunning) ADD_FAILURE() << "the editor was still running 5 seconds after the script ended";
   return code;
 }
 
@@ -141,6 +160,15 @@ void Driver::selectItem(LONG index) {
   settle();
 }
 
+std::string Driver::title() {
+  std::string shown;
+  gui([&] {
+    QWidget* frame = pmtest::widgetOf(editorState->dialogWindow);
+    if (frame && frame->windowHandle()) shown = frame->windowHandle()->title().toStdString();
+  });
+  return shown;
+}
+
 LONG Driver::spinValue(USHORT id) {
   LONG value = 0;
   WinSendDlgItemMsg(dialog(), id, SPBM_QUERYVALUE, MPFROMP(&value), MPFROM2SHORT(0, SPBQ_DONOTUPDATE));
@@ -176,6 +204,10 @@ void Driver::close() {
   WinPostMsg(dialog(), WM_CLOSE, nullptr, nullptr);
 }
 
+void Driver::quit() {
+  WinPostMsg(dialog(), WM_QUIT, nullptr, nullptr);
+}
+
 int countPixels(const QImage& image, LONG colorIndex) {
   QRgb wanted;
   if (!colorOfIndex(colorIndex, &wanted)) return -1;
@@ -184,6 +216,14 @@ int countPixels(const QImage& image, LONG colorIndex) {
     for (int x = 0; x < image.width(); ++x)
       if ((image.pixel(x, y) & 0xFFFFFF) == (wanted & 0xFFFFFF)) ++count;
   return count;
+}
+
+void expectPlacedAt(const SWP& placed, const LONG (&rect)[4]) {
+  constexpr LONG kFrameWidth = 2;
+  EXPECT_EQ(placed.cx, rect[2] - rect[0]);
+  EXPECT_EQ(placed.cy, rect[3] - rect[1]);
+  EXPECT_NEAR(placed.x, rect[0], kFrameWidth);
+  EXPECT_NEAR(placed.y, rect[1], kFrameWidth);
 }
 
 // Fontconfig keeps a cache that it never frees, which LeakSanitizer reports

@@ -1,7 +1,12 @@
 // Runs the real editor in-process, as a person would meet it: runEditor on
-// the test's thread (the GUI thread) in a scratch folder that holds
-// praxolin.dat, with scripted message boxes and file dialogs, while a script
-// on a second thread drives it and looks at it.
+// the test's thread (the GUI thread) in a scratch folder that holds a copy
+// of praxolin.dat, with scripted message boxes and file dialogs, while a
+// script on a second thread drives it and looks at it.
+//
+// Everything a session reads or writes is in its scratch folder: the
+// checkout and the build tree are never opened for writing, and a session
+// that runs as another user (runAsNobody) needs nothing from them once it
+// has been set up.
 #pragma once
 
 #include <QImage>
@@ -19,18 +24,23 @@ class Driver;
 
 class EditorSession {
  public:
+  // Makes the scratch folder and copies praxolin.dat into it.
   EditorSession();
   ~EditorSession();
 
+  // Copies examples/<name> from the checkout into the scratch folder and
+  // returns the copy's path.
+  std::string example(const std::string& name);
+
   // Runs the editor with these command-line arguments (after the program
   // name) until it ends; `script` runs meanwhile on a driver thread and must
-  // end the editor (close()), unless the editor ends by itself. Returns the
-  // editor's exit code.
+  // end the editor (close() or quit()), unless the editor ends by itself; an
+  // editor still running 5 seconds after the script is ended and fails the
+  // test. Returns the editor's exit code.
   int run(const std::vector<std::string>& args, const std::function<void(Driver&)>& script);
 
   ScratchFolder folder;
   ScriptedDesktopServices desktop;
-  std::string axesFile;  // copied in as praxolin.dat; empty: no such file
 
  private:
   std::string previousFolder_;
@@ -52,6 +62,8 @@ class Driver {
   double secondsToShown() const { return secondsToShown_; }
   // Lets the editor's thread handle everything queued so far.
   void settle();
+  // Whether the editor has ended.
+  bool ended() const { return *editorEnded_; }
 
   HWND dialog();
   HWND control(USHORT id);
@@ -65,14 +77,21 @@ class Driver {
   void click(USHORT buttonId);
   void selectItem(LONG index);
 
+  // The main window's title as the desktop shows it, mark included.
+  std::string title();
+
   LONG spinValue(USHORT id);
   LONG itemCount();
   std::string itemText(LONG index);
   LONG selection();
   // Paints the preview now and returns a copy of its backing image.
   QImage paintPreview();
-  // Ends the editor as the system menu's Close does.
+  // Ends the editor as the system menu's Close does, which asks about
+  // unsaved changes first.
   void close();
+  // Ends the editor's message loop without asking anything, for a script
+  // that is done looking; the shutdown runs as after Close.
+  void quit();
 
  private:
   const std::atomic<bool>* editorEnded_;
@@ -82,3 +101,11 @@ class Driver {
 
 // Pixels of an image that have exactly the colour of a colour index.
 int countPixels(const QImage& image, LONG colorIndex);
+
+// Checks that a window was placed at the rectangle {left, bottom, right,
+// top}: its size exactly, its place up to the desktop's own correction. A
+// desktop keeps window frames on the screen and pushes a window whose left
+// or top edge lies closer to the screen's edge than its frame is wide
+// inward by that width (2 pixels under Qt's offscreen platform); a window
+// centred instead lies much further off.
+void expectPlacedAt(const SWP& placed, const LONG (&rect)[4]);

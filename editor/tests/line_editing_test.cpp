@@ -77,7 +77,7 @@ TEST(Editing, TypedValuesMoveTheGreenLineWhenTheSpinButtonIsLeft) {
     beforeLeaving = lineModel(d);
     d.focus(IDC_END_Y);
     afterLeaving = lineModel(d);
-    d.close();
+    d.quit();
   });
   EXPECT_EQ(beforeLeaving.x2, 0) << "typing alone changes nothing";
   EXPECT_EQ(afterLeaving.x2, scaled(1000, scale));
@@ -91,7 +91,7 @@ TEST(Editing, RotationOf90IsStoredAs90Times0_01745) {
     d.typeInto(IDC_ROTATE_Y, "90");
     d.focus(IDC_ROTATE_Z);
     d.gui([&] { angle = editorState->angleY; });
-    d.close();
+    d.quit();
   });
   EXPECT_EQ(angle, static_cast<float>(90 * 0.01745));
   EXPECT_NE(angle, static_cast<float>(1.5707963));
@@ -115,7 +115,7 @@ TEST(Editing, AddInsertsTheTextAtTheTopSelectsItAndChainsTheNextLine) {
     selected = d.selection();
     nextLine = lineModel(d);
     d.gui([&] { storedModel = editorState->objectModel.head->line; });
-    d.close();
+    d.quit();
   });
   EXPECT_EQ(texts, (std::vector<std::string>{"( +0010, -0020, +0030 ) - ( +0400, +0500, -0600 )",
                                              "( +0000, +0000, +0000 ) - ( +0000, +0000, +0000 )"}));
@@ -142,7 +142,7 @@ TEST(Editing, AddWithoutLeavingTheSpinButtonStoresWhatIsListed) {
     d.command(IDC_ADD);
     text = d.itemText(0);
     d.gui([&] { stored = editorState->objectModel.head->line; });
-    d.close();
+    d.quit();
   });
   EXPECT_EQ(text, "( +0000, +0000, +0000 ) - ( +0000, +0000, +0777 )");
   EXPECT_EQ(stored.z2, scaled(777, scale));
@@ -156,7 +156,7 @@ TEST(Editing, EditTakesTheSelectedLineIntoTheSpinButtonsAndOutOfTheList) {
   LineRecord green{};
   float scale = 0;
   int modelLines = -1, displayLines = -1;
-  session.run({std::string(SOURCE_DIR) + "/examples/pyramid.lnz"}, [&](Driver& d) {
+  session.run({session.example("pyramid.lnz")}, [&](Driver& d) {
     if (!d.waitUntilShown()) return;
     scale = paneScale(d);
     itemsBefore = d.itemCount();
@@ -173,7 +173,7 @@ TEST(Editing, EditTakesTheSelectedLineIntoTheSpinButtonsAndOutOfTheList) {
       for (WireLine* l = editorState->objectDisplay->head; l; l = l->next) ++displayLines;
     });
     EXPECT_EQ(std::count(remaining.begin(), remaining.end(), edited), 0);
-    d.close();
+    d.quit();
   });
   EXPECT_EQ(itemsAfter, itemsBefore - 1);
   EXPECT_EQ(modelLines, itemsAfter);
@@ -187,14 +187,14 @@ TEST(Editing, EditTakesTheSelectedLineIntoTheSpinButtonsAndOutOfTheList) {
 TEST(Editing, EditAndDeleteWithoutSelectionChangeNothing) {
   EditorSession session;
   LONG before = 0, afterEdit = 0, afterDelete = 0;
-  session.run({std::string(SOURCE_DIR) + "/examples/cube.lnz"}, [&](Driver& d) {
+  session.run({session.example("cube.lnz")}, [&](Driver& d) {
     if (!d.waitUntilShown()) return;
     before = d.itemCount();
     d.click(IDC_EDIT);
     afterEdit = d.itemCount();
     d.click(IDC_DELETE);
     afterDelete = d.itemCount();
-    d.close();
+    d.quit();
   });
   EXPECT_EQ(before, 12);
   EXPECT_EQ(afterEdit, 12);
@@ -206,7 +206,7 @@ TEST(Editing, DeleteRemovesTheItemAndBothItsLines) {
   std::vector<std::string> before, after;
   int modelLines = -1;
   QImage selected, deleted;
-  session.run({std::string(SOURCE_DIR) + "/examples/cube.lnz"}, [&](Driver& d) {
+  session.run({session.example("cube.lnz")}, [&](Driver& d) {
     if (!d.waitUntilShown()) return;
     for (LONG i = 0; i < d.itemCount(); ++i) before.push_back(d.itemText(i));
     d.selectItem(0);
@@ -218,7 +218,7 @@ TEST(Editing, DeleteRemovesTheItemAndBothItsLines) {
       modelLines = 0;
       for (WireLine* l = editorState->objectModel.head; l; l = l->next) ++modelLines;
     });
-    d.close();
+    d.quit();
   });
   before.erase(before.begin());
   EXPECT_EQ(after, before);
@@ -239,7 +239,7 @@ TEST(Editing, TextThatIsNotANumberNeverReachesTheLine) {
     d.focus(IDC_END_Z);
     value = d.spinValue(IDC_END_Y);
     line = lineModel(d);
-    d.close();
+    d.quit();
   });
   // Only digits (and a leading sign) get into a numeric spin button.
   EXPECT_EQ(value, 45);
@@ -258,7 +258,7 @@ TEST(Editing, ItemsThatAreNotLineTextsArePassedOverByEditAndSave) {
     d.click(IDC_EDIT);
     itemsAfterEdit = d.itemCount();
     d.command(IDM_SAVE);
-    d.close();
+    d.quit();
   });
   EXPECT_EQ(itemsAfterEdit, 2) << "Edit leaves an item that is not a line text";
   std::FILE* file = std::fopen(path.c_str(), "rb");
@@ -270,6 +270,37 @@ TEST(Editing, ItemsThatAreNotLineTextsArePassedOverByEditAndSave) {
             "00_0000_0000_0000_00_00_00_00_0_N_\r\n+00000 +00000 +00000 +00000 +00000 +00000_\r\n");
 }
 
+// Undo and redo bring back the very picture the person saw: the object, the
+// red selection and the green line under edit.
+TEST(Editing, UndoAndRedoRestoreThePicturePixelForPixel) {
+  EditorSession session;
+  QImage typed, deleted, undone, redone;
+  session.run({session.example("house.lnz")}, [&](Driver& d) {
+    if (!d.waitUntilShown()) return;
+    d.selectItem(1);
+    typeLine(d, {100, -200, 300, -400, 500, -600});
+    typed = d.paintPreview();
+    d.click(IDC_ADD);
+    d.selectItem(3);
+    d.click(IDC_EDIT);
+    d.selectItem(5);
+    d.click(IDC_DELETE);
+    deleted = d.paintPreview();
+    d.command(IDM_UNDO);
+    d.command(IDM_REDO);
+    redone = d.paintPreview();
+    for (int i = 0; i < 3; ++i) d.command(IDM_UNDO);
+    undone = d.paintPreview();
+    d.quit();
+  });
+  ASSERT_FALSE(typed.isNull());
+  EXPECT_GT(countPixels(typed, CLR_RED), 0) << "item 1 is selected";
+  EXPECT_GT(countPixels(typed, CLR_GREEN), 10) << "the typed line is drawn";
+  EXPECT_NE(deleted, typed);
+  EXPECT_EQ(redone, deleted);
+  EXPECT_EQ(undone, typed);
+}
+
 TEST(Editing, AddOnAnEmptyEditorCreatesTheDisplayCopy) {
   EditorSession session;
   bool hadDisplay = true, hasDisplay = false;
@@ -278,7 +309,7 @@ TEST(Editing, AddOnAnEmptyEditorCreatesTheDisplayCopy) {
     d.gui([&] { hadDisplay = editorState->objectDisplay != nullptr; });
     d.click(IDC_ADD);
     d.gui([&] { hasDisplay = editorState->objectDisplay && editorState->objectDisplay->head; });
-    d.close();
+    d.quit();
   });
   EXPECT_FALSE(hadDisplay);
   EXPECT_TRUE(hasDisplay);

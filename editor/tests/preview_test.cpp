@@ -2,6 +2,8 @@
 // nothing but black.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -84,7 +86,7 @@ TEST(Preview, ShowsTheAxesInTheirColoursAndTheLineUnderEditAtTheCentre) {
   QImage image;
   session.run({}, [&](Driver& d) {
     if (d.waitUntilShown()) image = d.paintPreview();
-    d.close();
+    d.quit();
   });
   ASSERT_FALSE(image.isNull());
   EXPECT_GT(countPixels(image, CLR_PINK), 50);
@@ -100,7 +102,7 @@ TEST(Preview, ShowsTheAxesInTheirColoursAndTheLineUnderEditAtTheCentre) {
 
 TEST(Preview, SevenAxisLinesShowPinkAndCyanButNoYellow) {
   EditorSession session;
-  const std::string axes = session.folder.file("seven.dat");
+  const std::string axes = session.folder.file("praxolin.dat");
   {
     FILE* file = std::fopen(axes.c_str(), "wb");
     std::fputs("01_0000_0000_0000_00_00_00_00_0_N_\r\n", file);
@@ -108,11 +110,10 @@ TEST(Preview, SevenAxisLinesShowPinkAndCyanButNoYellow) {
       std::fprintf(file, "%+06d %+06d +00000 %+06d %+06d +00000_\r\n", -900 + i * 50, -900, -900 + i * 50, 900);
     std::fclose(file);
   }
-  session.axesFile = axes;
   QImage image;
   session.run({}, [&](Driver& d) {
     if (d.waitUntilShown()) image = d.paintPreview();
-    d.close();
+    d.quit();
   });
   ASSERT_FALSE(image.isNull());
   EXPECT_GT(countPixels(image, CLR_PINK), 0);
@@ -123,7 +124,7 @@ TEST(Preview, SevenAxisLinesShowPinkAndCyanButNoYellow) {
 TEST(Preview, TurningAndTurningBackGivesExactlyTheFirstPicture) {
   EditorSession session;
   QImage first, turned, back;
-  session.run({std::string(SOURCE_DIR) + "/examples/house.lnz"}, [&](Driver& d) {
+  session.run({session.example("house.lnz")}, [&](Driver& d) {
     if (!d.waitUntilShown()) return;
     first = d.paintPreview();
     d.typeInto(IDC_ROTATE_X, "30");
@@ -132,7 +133,7 @@ TEST(Preview, TurningAndTurningBackGivesExactlyTheFirstPicture) {
     d.typeInto(IDC_ROTATE_X, "0");
     d.focus(IDC_ROTATE_Y);
     back = d.paintPreview();
-    d.close();
+    d.quit();
   });
   ASSERT_FALSE(first.isNull());
   EXPECT_GT(countPixels(first, CLR_WHITE), 100);
@@ -143,26 +144,85 @@ TEST(Preview, TurningAndTurningBackGivesExactlyTheFirstPicture) {
 TEST(Preview, SelectedLineIsRedOnlyWhileSelected) {
   EditorSession session;
   QImage none, selected;
-  session.run({std::string(SOURCE_DIR) + "/examples/cube.lnz"}, [&](Driver& d) {
+  session.run({session.example("cube.lnz")}, [&](Driver& d) {
     if (!d.waitUntilShown()) return;
     none = d.paintPreview();
     d.selectItem(3);
     selected = d.paintPreview();
-    d.close();
+    d.quit();
   });
   EXPECT_EQ(countPixels(none, CLR_RED), 0);
   EXPECT_GT(countPixels(selected, CLR_RED), 10);
 }
 
+// In an object of more items than 16 bits can number, the item selected is
+// the line drawn red: every item is a short stub in a corner except the
+// four below, which are long horizontal lines at heights of their own.
+TEST(Preview, SelectedLineIsRedAtEveryIndexOfALargeObject) {
+  constexpr LONG kItems = 70000;
+  const LONG chosen[] = {0, 32768, 65536, kItems - 1};
+  EditorSession session;
+  const std::string path = session.folder.file("large.lnz");
+  {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    std::fputs("01_0000_0000_0000_00_00_00_00_0_N_\r\n", file);
+    for (LONG i = 0; i < kItems; ++i) {
+      const LONG* at = std::find(std::begin(chosen), std::end(chosen), i);
+      if (at != std::end(chosen)) {
+        const LONG y = -600 + 400 * static_cast<LONG>(at - chosen);
+        std::fprintf(file, "-00500 %+06d +00000 +00500 %+06d +00000_\r\n", y, y);
+      } else {
+        std::fputs("-00900 -00900 +00000 -00890 -00900 +00000_\r\n", file);
+      }
+    }
+    std::fclose(file);
+  }
+  struct Seen {
+    LONG index;
+    LONG row;            // the selected item's line, in window coordinates
+    int redPixels;
+    int redPixelsOffRow;
+  };
+  std::vector<Seen> seen;
+  session.run({path}, [&](Driver& d) {
+    if (!d.waitUntilShown()) return;
+    for (LONG index : chosen) {
+      d.selectItem(index);
+      const QImage image = d.paintPreview();
+      Seen s{index, -1, 0, 0};
+      d.gui([&] {
+        const auto* link = static_cast<const ListItemLink*>(PVOIDFROMMR(WinSendDlgItemMsg(
+            editorState->dialogWindow, IDC_LINELIST, LM_QUERYITEMHANDLE, MPFROMLONG(index), nullptr)));
+        s.row = link->displayLine->line.y1;
+      });
+      const QRgb red = rgbOf(CLR_RED);
+      for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+          if (pixelAt(image, x, y) == red) {
+            ++s.redPixels;
+            if (y != s.row) ++s.redPixelsOffRow;
+          }
+      seen.push_back(s);
+    }
+    d.quit();
+  });
+  ASSERT_EQ(seen.size(), 4u);
+  for (const Seen& s : seen) {
+    SCOPED_TRACE("item " + std::to_string(s.index));
+    EXPECT_GT(s.redPixels, 50) << "the selected line is drawn red";
+    EXPECT_EQ(s.redPixelsOffRow, 0) << "and no other";
+  }
+}
+
 TEST(Preview, WhileBusyOnlyBlackIsPainted) {
   EditorSession session;
   QImage image;
-  session.run({std::string(SOURCE_DIR) + "/examples/cube.lnz"}, [&](Driver& d) {
+  session.run({session.example("cube.lnz")}, [&](Driver& d) {
     if (!d.waitUntilShown()) return;
     d.gui([] { editorState->busy = 1; });
     image = d.paintPreview();
     d.gui([] { editorState->busy = 0; });
-    d.close();
+    d.quit();
   });
   ASSERT_FALSE(image.isNull());
   EXPECT_EQ(countPixels(image, CLR_BLACK), image.width() * image.height());
@@ -180,7 +240,7 @@ TEST(Preview, EraseBackgroundIsRefusedAndOtherMessagesReachTheStaticControl) {
       fromStatic = previewWindowProc(pane, WM_USER + 99, MPFROMLONG(1), MPFROMLONG(2));
       direct = previousPreviewProc(pane, WM_USER + 99, MPFROMLONG(1), MPFROMLONG(2));
     });
-    d.close();
+    d.quit();
   });
   EXPECT_EQ(LONGFROMMR(erase), FALSE);
   EXPECT_EQ(fromStatic, direct);

@@ -42,7 +42,7 @@ TEST(StartUp, WithoutArgumentShowsAnEmptyEditorCentredAndOnePixelLarger) {
       WinQueryWindowRect(HWND_DESKTOP, &seen.desktop);
       fileName = editorState->fileName;
     });
-    d.close();
+    d.quit();
   });
   EXPECT_EQ(code, 0);
   ASSERT_TRUE(shown);
@@ -58,7 +58,7 @@ TEST(StartUp, WithoutArgumentShowsAnEmptyEditorCentredAndOnePixelLarger) {
 
 TEST(StartUp, FileArgumentIsListedInItsOwnCoordinatesAndScaledInTheModel) {
   EditorSession session;
-  const std::string cube = std::string(SOURCE_DIR) + "/examples/cube.lnz";
+  const std::string cube = session.example("cube.lnz");
   std::vector<std::string> texts;
   LineRecord firstModelLine{};
   RECTL pane{};
@@ -71,7 +71,7 @@ TEST(StartUp, FileArgumentIsListedInItsOwnCoordinatesAndScaledInTheModel) {
       WinQueryWindowRect(editorState->previewWindow, &pane);
       fileName = editorState->fileName;
     });
-    d.close();
+    d.quit();
   });
   ASSERT_EQ(texts.size(), 12u);
   EXPECT_EQ(texts[0], "( -0500, -0500, -0500 ) - ( -0500, -0500, +0500 )");
@@ -91,7 +91,7 @@ class MissingReferenceAxes : public testing::TestWithParam<AxesFileCase> {};
 
 TEST_P(MissingReferenceAxes, ShowOneErrorBoxAndEndWithoutAWindow) {
   EditorSession session;
-  session.axesFile.clear();
+  std::remove(session.folder.file("praxolin.dat").c_str());
   if (GetParam().content != "-") {
     FILE* file = std::fopen(session.folder.file("praxolin.dat").c_str(), "wb");
     std::fwrite(GetParam().content.data(), 1, GetParam().content.size(), file);
@@ -118,14 +118,13 @@ TEST(StartUp, GarbageReferenceAxesStillStartTheEditor) {
   // Garbage of a full header's length reads as settings and no lines: the
   // file was read, so the editor starts, with nothing to draw for the axes.
   EditorSession session;
-  session.axesFile.clear();
   FILE* file = std::fopen(session.folder.file("praxolin.dat").c_str(), "wb");
   std::fputs("garbage garbage garbage garbage garbage", file);
   std::fclose(file);
   bool shown = false;
   session.run({}, [&](Driver& d) {
     shown = d.waitUntilShown();
-    if (shown) d.close();
+    if (shown) d.quit();
   });
   EXPECT_TRUE(shown);
   EXPECT_TRUE(session.desktop.messageBoxes.empty());
@@ -158,7 +157,7 @@ TEST_P(SavedRectangle, IsUsedOnlyWhenItFits) {
       WinQueryWindowPos(editorState->dialogWindow, &created);
       WinQueryWindowRect(HWND_DESKTOP, &desktop);
     });
-    d.close();
+    d.quit();
   });
   const LONG cx = created.cx - 1, cy = created.cy - 1;
 
@@ -175,13 +174,10 @@ TEST_P(SavedRectangle, IsUsedOnlyWhenItFits) {
   session.run({}, [&](Driver& d) {
     if (!d.waitUntilShown()) return;
     d.gui([&] { WinQueryWindowPos(editorState->dialogWindow, &placed); });
-    d.close();
+    d.quit();
   });
   if (c.usable) {
-    EXPECT_EQ(placed.x, rect[0]);
-    EXPECT_EQ(placed.y, rect[1]);
-    EXPECT_EQ(placed.cx, rect[2] - rect[0]);
-    EXPECT_EQ(placed.cy, rect[3] - rect[1]);
+    expectPlacedAt(placed, rect);
   } else {
     EXPECT_EQ(placed.x, (desktop.xRight - cx) / 2);
     EXPECT_EQ(placed.y, (desktop.yTop - cy) / 2);
@@ -195,6 +191,11 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(RectangleCase{"FitsWithRoom", 10, 20, 30, 40, false, false, true},
                     RectangleCase{"ExactlyTheDialog", 10, 10, 0, 0, false, false, true},
                     RectangleCase{"RightEdgeOnTheDesktopEdge", 5, 5, 0, 0, true, false, true},
+                    // Save Position writes 0 for a window it moved back from
+                    // the left or bottom edge.
+                    RectangleCase{"LeftAtZero", 0, 10, 0, 0, false, false, true},
+                    RectangleCase{"BottomAtZero", 10, 0, 0, 0, false, false, true},
+                    RectangleCase{"AtTheOrigin", 0, 0, 0, 0, false, false, true},
                     RectangleCase{"RightZero", 10, 10, 0, 0, false, true, false},
                     RectangleCase{"NegativeLeft", -8, 10, 0, 0, false, false, false},
                     RectangleCase{"NegativeBottom", 10, -1, 0, 0, false, false, false},
@@ -230,7 +231,7 @@ TEST_P(UnusableProfile, CentresTheWindowWithoutAWord) {
       WinQueryWindowPos(editorState->dialogWindow, &placed);
       WinQueryWindowRect(HWND_DESKTOP, &desktop);
     });
-    d.close();
+    d.quit();
   });
   ASSERT_TRUE(shown);
   EXPECT_EQ(placed.x, (desktop.xRight - (placed.cx - 1)) / 2);
@@ -252,7 +253,7 @@ TEST(StartUp, UnreadableCommandLineFileStartsEmptyButKeepsTheName) {
     if (!d.waitUntilShown()) return;
     items = d.itemCount();
     d.gui([&] { kept = editorState->fileName; });
-    d.close();
+    d.quit();
   });
   EXPECT_EQ(items, 0);
   EXPECT_EQ(kept, "missing.lnz");
@@ -266,7 +267,7 @@ TEST(StartUp, OverlongCommandLineNameIsRefusedNotCut) {
   session.run({longName}, [&](Driver& d) {
     if (!d.waitUntilShown()) return;
     d.gui([&] { kept = editorState->fileName; });
-    d.close();
+    d.quit();
   });
   EXPECT_EQ(kept, "");
 }

@@ -100,6 +100,53 @@ INSTANTIATE_TEST_SUITE_P(
                     RemoveCase{"Last", {kA, kB, kC}, 2, {kA, kB}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Lines taken out one after another (by their place in the original list)
+// and put back in reverse order: the list is the same again, node for node.
+struct DetachCase {
+  const char* name;
+  std::vector<int> positions;  // indexes into the original list, in detach order
+  std::vector<LineRecord> remaining;
+};
+
+class DetachAndReattach : public testing::TestWithParam<DetachCase> {};
+
+TEST_P(DetachAndReattach, ReversedReattachRestoresTheSameNodesInOrder) {
+  const DetachCase& c = GetParam();
+  OwnedObject object({kA, kB, kC});
+  std::vector<WireLine*> original;
+  for (WireLine* line = object->head; line; line = line->next) original.push_back(line);
+
+  std::vector<WireLine*> detached;
+  for (int position : c.positions) {
+    detachLine(object.get(), original[position]);
+    detached.push_back(original[position]);
+    expectConsistentLinks(object.get());
+  }
+  EXPECT_EQ(linesOf(object.get()), c.remaining);
+  for (auto line = detached.rbegin(); line != detached.rend(); ++line) reattachLine(object.get(), *line);
+
+  std::vector<WireLine*> restored;
+  for (WireLine* line = object->head; line; line = line->next) restored.push_back(line);
+  EXPECT_EQ(restored, original);
+  expectConsistentLinks(object.get());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, DetachAndReattach,
+    testing::Values(DetachCase{"First", {0}, {kB, kC}}, DetachCase{"Middle", {1}, {kA, kC}},
+                    DetachCase{"Last", {2}, {kA, kB}}, DetachCase{"MiddleThenItsNeighbour", {1, 0}, {kC}},
+                    DetachCase{"LastThenFirst", {2, 0}, {kB}}, DetachCase{"Every", {0, 1, 2}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LineList, DetachedLineCanBeFreedOnItsOwn) {
+  OwnedObject object({kA, kB});
+  WireLine* line = object->head;
+  detachLine(object.get(), line);
+  freeDetachedLine(line);
+  EXPECT_EQ(linesOf(object.get()), (std::vector<LineRecord>{kB}));
+  expectConsistentLinks(object.get());
+}
+
 TEST(LineList, FreeLinesLeavesAnAllZeroRecordAndIgnoresNull) {
   OwnedObject object({kA, kB});
   object->header.setting1 = 4;

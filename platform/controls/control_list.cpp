@@ -1,14 +1,18 @@
 // List boxes: single selection, items of text and a pointer-sized handle.
 // A change of selection, by the user or by LM_SELECTITEM, is notified to
 // the owner as WM_CONTROL (id, LN_SELECT); inserting and deleting items is
-// not.
+// not. Keys the list has no use for (Delete, Escape, Enter, Ctrl with a
+// letter) are sent to the owner as WM_CHAR; when the owner's procedure
+// returns FALSE the key goes on to the dialog as before.
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QListView>
 #include <algorithm>
 #include <cstring>
 
 #include "controls/controls.h"
 #include "controls/list_model.h"
+#include "window/keyboard_filter.h"
 #include "platform/pmwin.h"
 
 namespace pmwin {
@@ -54,6 +58,20 @@ class ListBox final : public QListView {
     auto result = change();
     quiet_ = false;
     return result;
+  }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    QListView::keyPressEvent(event);
+    if (event->isAccepted()) return;
+    const HWND hwnd = windowFromWidget(this);
+    auto record = findWindow(hwnd);
+    if (!record) return;
+    const QMSG key = charMessage(hwnd, *event);
+    // A shift key pressed on its own is neither a character nor a key the
+    // owner could act on.
+    if (!(SHORT1FROMMP(key.mp1) & (KC_CHAR | KC_VIRTUALKEY))) return;
+    if (WinSendMsg(record->owner, WM_CHAR, key.mp1, key.mp2)) event->accept();
   }
 
  private:

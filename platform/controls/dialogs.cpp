@@ -257,6 +257,14 @@ MRESULT WinDefDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       record->widget->setWindowIcon(pointerIcon(HWNDFROMMP(mp1)));
       return MRFROMLONG(TRUE);
     }
+    case WM_SETTITLEMARK: {
+      auto record = findWindow(hwnd);
+      if (!record || !record->widget || record->kind != WindowKind::Frame) return MRFROMLONG(FALSE);
+      // Qt shows the placeholder "[*]" of the title as "*" while the window
+      // is modified and drops it otherwise.
+      record->widget->setWindowModified(ULONGFROMMP(mp1) != 0);
+      return MRFROMLONG(TRUE);
+    }
     case WM_UPDATEFRAME: {
       auto record = findWindow(hwnd);
       auto* frame = record ? dynamic_cast<DialogFrame*>(record->widget.data()) : nullptr;

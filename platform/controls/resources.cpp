@@ -49,6 +49,14 @@ void registerIconTemplate(HMODULE module, IconTemplate icon) {
   registry<IconTemplate>().add(module, id, std::move(icon));
 }
 
+void registerAccelTableTemplate(HMODULE module, AccelTableTemplate table) {
+  const ULONG id = table.id;
+  registry<AccelTableTemplate>().add(module, id, std::move(table));
+}
+
 const DialogTemplate* findDialogTemplate(HMODULE module, ULONG id) { return registry<DialogTemplate>().find(module, id); }
 const MenuTemplate* findMenuTemplate(HMODULE module, ULONG id) { return registry<MenuTemplate>().find(module, id); }
 const IconTemplate* findIconTemplate(HMODULE module, ULONG id) { return registry<IconTemplate>().find(module, id); }
+const AccelTableTemplate* findAccelTableTemplate(HMODULE module, ULONG id) {
+  return registry<AccelTableTemplate>().find(module, id);
+}

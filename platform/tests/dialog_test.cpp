@@ -1,7 +1,9 @@
 // Dialogs from templates: placement in dialog units, texts, tab order,
 // visibility, the modal loop, menus, icons, the task list and geometry.
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
+#include <QWindow>
 #include <QPushButton>
 #include <cstring>
 
@@ -185,6 +187,49 @@ TEST_F(WindowTest, MenuGrowsFrameAndPostsCommandsToIt) {
   pump();
   EXPECT_EQ(trace(), std::vector<std::string>{"WM_COMMAND 603 from menu"});
 }
+
+TEST_F(WindowTest, MenuShowsTheShortcutAfterATabWithoutTakingTheKey) {
+  registerMenuTemplate(NULLHANDLE, {kMenu + 10, {menuSubmenu(kMenuFile, "~File", {menuCommand(kMenuOpen, "~Open...\tCtrl+O")})}});
+  HWND dialog = WinLoadDlg(HWND_DESKTOP, NULLHANDLE, recordingDialogProc, NULLHANDLE, kDialog, nullptr);
+  HWND menu = WinLoadMenu(dialog, NULLHANDLE, kMenu + 10);
+  ASSERT_NE(menu, NULLHANDLE);
+  const QAction* open = static_cast<QMenuBar*>(widgetOf(menu))->actions()[0]->menu()->actions()[0];
+  // Qt's menus show what follows the tab in the shortcut column; the key
+  // itself belongs to the frame's accelerator table.
+  EXPECT_EQ(open->text(), QStringLiteral("&Open...\tCtrl+O"));
+  EXPECT_TRUE(open->shortcut().isEmpty());
+}
+
+// The title as the desktop shows it, for a title text and a mark state.
+struct TitleCase {
+  const char* name;
+  const char* text;
+  BOOL marked;
+  const char* shown;
+};
+
+class TitleMarkTest : public WindowTest, public ::testing::WithParamInterface<TitleCase> {};
+
+TEST_P(TitleMarkTest, PlaceholderShowsTheMarkOnlyWhileMarked) {
+  const TitleCase& c = GetParam();
+  HWND dialog = openDialog();
+  ASSERT_TRUE(WinSetWindowText(dialog, c.text));
+  EXPECT_TRUE(WinSendMsg(dialog, WM_SETTITLEMARK, MPFROMLONG(c.marked), nullptr));
+  pump();
+  EXPECT_EQ(widgetOf(dialog)->windowHandle()->title(), QString::fromUtf8(c.shown));
+  char text[64];
+  WinQueryWindowText(dialog, sizeof text, text);
+  EXPECT_STREQ(text, c.text) << "the text keeps its placeholder";
+}
+
+const TitleCase kTitles[] = {
+    {"Marked", "Editor - cube.lnz[*]", TRUE, "Editor - cube.lnz*"},
+    {"Unmarked", "Editor - cube.lnz[*]", FALSE, "Editor - cube.lnz"},
+    {"NoPlaceholder", "Editor - cube.lnz", TRUE, "Editor - cube.lnz"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Titles, TitleMarkTest, ::testing::ValuesIn(kTitles),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WindowTest, DestroyedMenuLeavesTheFrameWithoutMenu) {
   HWND dialog = WinLoadDlg(HWND_DESKTOP, NULLHANDLE, recordingDialogProc, NULLHANDLE, kDialog, nullptr);

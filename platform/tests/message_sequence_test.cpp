@@ -120,7 +120,24 @@ const SequenceCase kSequences[] = {
        trace().clear();
        QTest::keyClick(test.widgetOf(test.control(dialog, kList)), Qt::Key_Return);
      },
-     {"WM_COMMAND 1 from other"}},
+     // The list has no use for Enter: its owner is offered the key first.
+     {"WM_CHAR VK_NEWLINE down", "WM_COMMAND 1 from other"}},
+    {"DeleteKeyInList",
+     [](HWND dialog, WindowTest& base) {
+       auto& test = static_cast<MessageSequenceTest&>(base);
+       focus(test, test.control(dialog, kList));
+       trace().clear();
+       QTest::keyClick(test.widgetOf(test.control(dialog, kList)), Qt::Key_Delete);
+     },
+     {"WM_CHAR VK_DELETE down"}},
+    {"LetterInListSelectsByTextAndStaysInTheList",
+     [](HWND dialog, WindowTest& base) {
+       auto& test = static_cast<MessageSequenceTest&>(base);
+       focus(test, test.control(dialog, kList));
+       trace().clear();
+       QTest::keyClick(test.widgetOf(test.control(dialog, kList)), Qt::Key_S);
+     },
+     {"WM_CONTROL 13 LN_SELECT"}},
     {"EscapeKey",
      [](HWND dialog, WindowTest& base) {
        auto& test = static_cast<MessageSequenceTest&>(base);

@@ -37,18 +37,29 @@ std::string describe(ULONG msg, MPARAM mp1, MPARAM mp2) {
       {WM_CONTROL, "WM_CONTROL"}, {WM_CLOSE, "WM_CLOSE"},     {WM_QUIT, "WM_QUIT"},
       {WM_PAINT, "WM_PAINT"},     {WM_INITDLG, "WM_INITDLG"}, {WM_SETICON, "WM_SETICON"},
       {WM_UPDATEFRAME, "WM_UPDATEFRAME"}, {WM_CHAR, "WM_CHAR"}, {WM_ERASEBACKGROUND, "WM_ERASEBACKGROUND"},
+      {WM_SETTITLEMARK, "WM_SETTITLEMARK"},
   };
+  static const std::map<USHORT, std::string> virtualKeys = {
+      {VK_DELETE, "VK_DELETE"}, {VK_NEWLINE, "VK_NEWLINE"}, {VK_ESC, "VK_ESC"}};
   static const std::map<USHORT, std::string> codes = {
       {SPBN_CHANGE, "SPBN_CHANGE"}, {SPBN_ENDSPIN, "SPBN_ENDSPIN"}, {SPBN_KILLFOCUS, "SPBN_KILLFOCUS"},
   };
   static const std::map<USHORT, std::string> sources = {
-      {CMDSRC_PUSHBUTTON, "pushbutton"}, {CMDSRC_MENU, "menu"}, {CMDSRC_OTHER, "other"}};
+      {CMDSRC_PUSHBUTTON, "pushbutton"}, {CMDSRC_MENU, "menu"}, {CMDSRC_ACCELERATOR, "accelerator"},
+      {CMDSRC_OTHER, "other"}};
   auto name = names.find(msg);
   std::string text = name != names.end() ? name->second : "message " + std::to_string(msg);
   if (msg == WM_COMMAND) {
     auto source = sources.find(static_cast<USHORT>(SHORT1FROMMP(mp2)));
     text += " " + std::to_string(static_cast<USHORT>(SHORT1FROMMP(mp1))) + " from " +
             (source != sources.end() ? source->second : "?");
+  } else if (msg == WM_CHAR) {
+    // The virtual key, and whether the key went down or up.
+    const auto flags = static_cast<USHORT>(SHORT1FROMMP(mp1));
+    const auto vk = static_cast<USHORT>(SHORT2FROMMP(mp2));
+    auto key = virtualKeys.find(vk);
+    if (flags & KC_VIRTUALKEY) text += " " + (key != virtualKeys.end() ? key->second : std::to_string(vk));
+    text += flags & KC_KEYUP ? " up" : " down";
   } else if (msg == WM_CONTROL) {
     const auto id = static_cast<USHORT>(SHORT1FROMMP(mp1));
     const auto code = static_cast<USHORT>(SHORT2FROMMP(mp1));

@@ -10,6 +10,7 @@ add_executable(windows_test
   ${CMAKE_CURRENT_LIST_DIR}/desktop_services_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/demo_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/input_hook_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/keys_test.cpp
 )
 target_include_directories(windows_test PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(windows_test PRIVATE platform_internals platform_testing Qt6::Test GTest::gtest_main)

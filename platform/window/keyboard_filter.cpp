@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QPointer>
 
+#include "window/accelerators.h"
 #include "platform/hooks.h"
 #include "platform/pmwin.h"
 #include "window/window_table.h"
@@ -33,7 +34,8 @@ USHORT virtualKey(int key) {
   }
 }
 
-// The WM_CHAR that a key event stands for.
+}  // namespace
+
 QMSG charMessage(HWND focus, const QKeyEvent& key) {
   USHORT flags = KC_SCANCODE;
   USHORT character = 0;
@@ -57,6 +59,8 @@ QMSG charMessage(HWND focus, const QKeyEvent& key) {
   qmsg.time = static_cast<ULONG>(key.timestamp());
   return qmsg;
 }
+
+namespace {
 
 // Qt delivers an unhandled key event to each parent of the first receiver
 // in turn, passing this filter every time; the hooks must see each
@@ -83,7 +87,8 @@ class KeyboardFilter final : public QObject {
     lastSwallowed_ = false;
     auto mailbox = currentMailbox();
     QMSG qmsg = charMessage(windowFromWidget(widget), *key);
-    lastSwallowed_ = callInputHooks(mailbox->hab, &qmsg, PM_REMOVE) != FALSE;
+    lastSwallowed_ = callInputHooks(mailbox->hab, &qmsg, PM_REMOVE) != FALSE ||
+                     translateAccelerator(widget, *key);
     return lastSwallowed_;
   }
 

@@ -44,6 +44,7 @@ struct WindowRecord {
   bool modal = false;
   bool dismissed = false;
   ULONG result = 0;
+  HACCEL accelTable = NULLHANDLE;
 };
 
 // What a new window is made of. The window belongs to the calling thread.

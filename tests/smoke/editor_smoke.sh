@@ -2,10 +2,13 @@
 # The editor in a real X server, used with the keyboard as a person would:
 # type a line into the point spin buttons, Add it, save it with Save As
 # through the real file dialog, then check the saved bytes and that the
-# preview pane on screen shows the reference axes' colours.
-#   editor_smoke.sh <praxolin> <window_colours> <praxolin.dat>
+# preview pane on screen shows the reference axes' colours. Then open an
+# example, add a line, open a text file by mistake (an error box, and the
+# object is still there), take the Add back with Ctrl+Z, save with Ctrl+S
+# and exit without being asked anything.
+#   editor_smoke.sh <praxolin> <window_colours> <praxolin.dat> <cube.lnz>
 set -euo pipefail
-editor=$1 colours=$2 axes=$3
+editor=$1 colours=$2 axes=$3 example=$4
 
 if [[ "${SMOKE_IN_XVFB:-}" != 1 ]]; then
   exec env SMOKE_IN_XVFB=1 xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
@@ -23,6 +26,8 @@ cleanup() {
 }
 trap cleanup EXIT
 cp "$axes" "$work/praxolin.dat"
+cp "$example" "$work/cube.lnz"
+printf 'notes\n' >"$work/notes.txt"
 cd "$work"
 
 fail() {
@@ -34,9 +39,22 @@ find_window() {
   timeout 30 xdotool search --sync --onlyvisible --name "$1" | head -n 1
 }
 
+# Ends the editor with File > Exit, which must not ask anything.
+exit_without_question() {
+  xdotool windowfocus --sync "$window"
+  xdotool key --delay 200 alt+f x
+  for _ in $(seq 50); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$pid" 2>/dev/null && fail "Exit asked a question or did not end the editor"
+  wait "$pid" || fail "the editor ended with an error"
+  pid=
+}
+
 "$editor" &
 pid=$!
-window=$(find_window '^Wireframe Object Editor$') || fail "the editor's window did not appear"
+window=$(find_window '^Wireframe Object Editor - Untitled$') || fail "the editor's window did not appear"
 xdotool windowfocus --sync "$window"
 sleep 1
 
@@ -77,13 +95,42 @@ echo "pane pixels: pink $pink cyan $cyan yellow $yellow black $black"
 ((pink > 20 && cyan > 20 && yellow > 5)) || fail "the axes' colours are not on screen"
 ((black > 10000)) || fail "the pane's black background is not on screen"
 
+exit_without_question
+
+"$editor" cube.lnz &
+pid=$!
+window=$(find_window '^Wireframe Object Editor - cube\.lnz$') || fail "the editor did not open cube.lnz"
 xdotool windowfocus --sync "$window"
-xdotool key --delay 200 alt+f x
-for _ in $(seq 50); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "Exit did not end the editor"
-wait "$pid" || fail "the editor ended with an error"
-pid=
+sleep 1
+xdotool key --delay 100 alt+a
+find_window '^Wireframe Object Editor - cube\.lnz\*$' >/dev/null || fail "no mark of unsaved changes after Add"
+
+# File > Open... asks about the change first; No, then the text file.
+xdotool key --delay 200 alt+f o
+question=$(find_window '^Quolvane Object Editor$') || fail "Open did not ask about the unsaved change"
+xdotool windowfocus --sync "$question"
+xdotool key --delay 100 alt+n
+dialog=$(find_window '^Open$') || fail "the Open dialog did not appear"
+xdotool windowfocus --sync "$dialog"
+sleep 0.5
+xdotool key --delay 30 ctrl+a
+xdotool type --delay 20 "$work/notes.txt"
+xdotool key --delay 100 Return
+box=$(find_window '^Quolvane Object Editor$') || fail "no error box after opening a text file"
+xdotool windowfocus --sync "$box"
+xdotool key --delay 100 Return
+sleep 0.5
+# The object, its name and its change are all still there.
+find_window '^Wireframe Object Editor - cube\.lnz\*$' >/dev/null || fail "the failed Open lost the object"
+
+xdotool windowfocus --sync "$window"
+xdotool key --delay 200 ctrl+z
+find_window '^Wireframe Object Editor - cube\.lnz$' >/dev/null || fail "Ctrl+Z did not take the Add back"
+xdotool key --delay 200 ctrl+s
+box=$(find_window '^Quolvane Object Editor$') || fail "no confirmation box after Ctrl+S"
+xdotool windowfocus --sync "$box"
+xdotool key --delay 100 Return
+sleep 0.5
+cmp -s cube.lnz "$example" || fail "cube.lnz differs from the example after undo and save: $(od -c cube.lnz | head -3)"
+exit_without_question
 echo "smoke test passed"

@@ -18,6 +18,7 @@ using HMODULE = LHANDLE;  // loaded module
 using HPOINTER = LHANDLE; // icon or pointer
 using HINI = LHANDLE;     // open profile
 using HSWITCH = LHANDLE;  // task-list entry
+using HACCEL = LHANDLE;   // accelerator table
 using PID = ULONG;
 using TID = ULONG;
 using APIRET = ULONG;     // base services: 0 is success

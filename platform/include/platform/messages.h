@@ -20,6 +20,12 @@ constexpr ULONG WM_QUIT = 0x002A;
 constexpr ULONG WM_PAINT = 35;
 constexpr ULONG WM_INITDLG = 0x003B;
 constexpr ULONG WM_SETICON = 0x0045;
+// First parameter TRUE: the frame's title shows the mark of unsaved changes;
+// FALSE: it does not. The mark stands where the title text holds "[*]", the
+// desktop's placeholder: it shows as "*" while marked and disappears
+// otherwise, so "Editor - cube.lnz[*]" reads "Editor - cube.lnz*" or
+// "Editor - cube.lnz". A title without the placeholder shows no mark.
+constexpr ULONG WM_SETTITLEMARK = 0x0046;
 constexpr ULONG WM_ERASEBACKGROUND = 79;
 constexpr ULONG WM_UPDATEFRAME = 0x0042;
 constexpr ULONG WM_CHAR = 0x7A;

@@ -140,6 +140,7 @@ MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 // Default handling of a dialog procedure: WM_COMMAND DID_OK and DID_CANCEL
 // dismiss the dialog with that result (other commands do nothing); WM_CLOSE
 // posts WM_COMMAND DID_CANCEL; WM_SETICON sets the frame's icon;
+// WM_SETTITLEMARK shows or hides the title's unsaved-changes mark;
 // WM_UPDATEFRAME lays the frame out again; WM_INITDLG returns FALSE.
 MRESULT WinDefDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
@@ -168,6 +169,20 @@ BOOL WinDestroyPointer(HPOINTER pointer);
 // Gives the entry's window the entry's title and icon, which is what the
 // desktop's task list shows.
 HSWITCH WinAddSwitchEntry(const SWCNTRL* entry);
+
+// ---- Accelerator tables ----
+
+// Loads the accelerator table of template `id` from `module` (see
+// resources.h); NULLHANDLE when there is no such template.
+HACCEL WinLoadAccelTable(HAB hab, HMODULE module, ULONG id);
+// Makes `accel` the table of the frame window `frame` (NULLHANDLE: none).
+// While the focus is in the frame, a key press that matches an entry never
+// reaches the focus window, whatever that window would make of it: the
+// entry's command is posted to the frame as WM_COMMAND (CMDSRC_ACCELERATOR)
+// instead. Keys pass the input hooks first.
+BOOL WinSetAccelTable(HAB hab, HACCEL accel, HWND frame);
+// Frees the table; a frame that still has it translates nothing more.
+BOOL WinDestroyAccelTable(HACCEL accel);
 
 // ---- Geometry and state ----
 

@@ -78,6 +78,19 @@ struct MenuTemplate {
   std::vector<MenuItemTemplate> items;  // the menu bar's entries
 };
 
+// One accelerator: a character key with the shift keys that must be held
+// with it, and the command it stands for. A letter matches in either case.
+struct ACCEL {
+  USHORT fs;   // AF_CHAR, with AF_SHIFT, AF_CONTROL and AF_ALT as needed
+  USHORT key;  // the character
+  USHORT cmd;  // the WM_COMMAND id
+};
+
+struct AccelTableTemplate {
+  USHORT id;
+  std::vector<ACCEL> entries;
+};
+
 // An icon as a pixel table: `rows` holds `height` strings of `width`
 // characters, top row first. Each character is a hexadecimal digit that
 // picks one of the sixteen standard colours, or '.' for a transparent pixel:
@@ -98,8 +111,10 @@ struct IconTemplate {
 void registerDialogTemplate(HMODULE module, DialogTemplate dialog);
 void registerMenuTemplate(HMODULE module, MenuTemplate menu);
 void registerIconTemplate(HMODULE module, IconTemplate icon);
+void registerAccelTableTemplate(HMODULE module, AccelTableTemplate table);
 
 // The registered templates, or null when there is none with that id.
 const DialogTemplate* findDialogTemplate(HMODULE module, ULONG id);
 const MenuTemplate* findMenuTemplate(HMODULE module, ULONG id);
 const IconTemplate* findIconTemplate(HMODULE module, ULONG id);
+const AccelTableTemplate* findAccelTableTemplate(HMODULE module, ULONG id);

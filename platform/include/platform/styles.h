@@ -106,6 +106,12 @@ constexpr ULONG SWL_VISIBLE = 0x04;
 constexpr ULONG SWL_NOTJUMPABLE = 0x01;
 constexpr ULONG SWL_JUMPABLE = 0x02;
 
+// ---- Accelerators (ACCEL.fs) ----
+constexpr USHORT AF_CHAR = 0x0001;
+constexpr USHORT AF_SHIFT = 0x0008;
+constexpr USHORT AF_CONTROL = 0x0010;
+constexpr USHORT AF_ALT = 0x0020;
+
 // ---- WinAlarm ----
 constexpr ULONG WA_WARNING = 0;
 constexpr ULONG WA_NOTE = 1;

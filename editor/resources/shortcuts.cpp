@@ -1,0 +1,18 @@
+// Accelerator table 125: the shortcut keys of the menu's commands. They work
+// wherever the focus is in the main dialog, a spin button included, whose
+// own Ctrl+Z would otherwise undo typing instead of the last edit.
+#include "editor/editids.h"
+#include "editor/resources/resources_parts.h"
+
+AccelTableTemplate shortcutsTemplate() {
+  const USHORT ctrl = AF_CHAR | AF_CONTROL;
+  const USHORT ctrlShift = AF_CHAR | AF_CONTROL | AF_SHIFT;
+  return {IDA_KEYS,
+          {{ctrl, 'n', IDM_NEW},
+           {ctrl, 'o', IDM_OPEN},
+           {ctrl, 's', IDM_SAVE},
+           {ctrlShift, 's', IDM_SAVEAS},
+           {ctrl, 'z', IDM_UNDO},
+           {ctrlShift, 'z', IDM_REDO},
+           {ctrl, 'y', IDM_REDO}}};
+}

@@ -25,7 +25,7 @@ static_assert(std::is_same_v<LHANDLE, unsigned long> && std::is_same_v<ULONG, un
 enum TraceTopic : unsigned {
   kTraceMessages = 1u << 0,  // posting, sending, queues
   kTraceWindows = 1u << 1,   // window handles, geometry, painting
-  kTraceDialogs = 1u << 2,   // dialogs, menus, icons, message boxes, file dialog
+  kTraceDialogs = 1u << 2,   // dialogs, menus, accelerators, icons, message and file dialogs
   kTraceHooks = 1u << 3,
   kTraceProfiles = 1u << 4,
   kTraceModules = 1u << 5,

@@ -12,6 +12,7 @@
 #include "platform/pmwin.h"
 #include "platform/resources.h"
 #include "window/window_table.h"
+#include "services/debug_trace.h"
 
 namespace pmwin {
 namespace {
@@ -73,7 +74,10 @@ using namespace pmwin;
 
 HACCEL WinLoadAccelTable(HAB /*hab*/, HMODULE module, ULONG id) {
   const AccelTableTemplate* table = findAccelTableTemplate(module, id);
-  if (!table) return NULLHANDLE;
+  if (!table) {
+    PLATFORM_TRACE(kTraceDialogs, "WinLoadAccelTable: no accelerator template %u in module %#lx", id, module);
+    return NULLHANDLE;
+  }
   std::lock_guard lock(tables().mutex);
   const HACCEL handle = tables().nextHandle++;
   tables().entries[handle] = table->entries;
@@ -82,10 +86,16 @@ HACCEL WinLoadAccelTable(HAB /*hab*/, HMODULE module, ULONG id) {
 
 BOOL WinSetAccelTable(HAB /*hab*/, HACCEL accel, HWND frame) {
   auto record = findWindow(frame);
-  if (!record || record->kind != WindowKind::Frame) return FALSE;
+  if (!record || record->kind != WindowKind::Frame) {
+    PLATFORM_TRACE(kTraceDialogs, "WinSetAccelTable(%#lx): not a frame window", frame);
+    return FALSE;
+  }
   if (accel) {
     std::lock_guard lock(tables().mutex);
-    if (!tables().entries.count(accel)) return FALSE;
+    if (!tables().entries.count(accel)) {
+      PLATFORM_TRACE(kTraceDialogs, "WinSetAccelTable(%#lx): no such accelerator table", frame);
+      return FALSE;
+    }
   }
   // The keyboard filter reads the record on the GUI thread.
   bool set = false;

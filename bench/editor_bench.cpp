@@ -20,7 +20,7 @@
 #include "editor/editids.h"
 #include "editor/tests/editor_session.h"
 #include "model/object_file.h"
-#include "platform/window_table.h"
+#include "platform/testing/windows.h"
 
 namespace {
 
@@ -49,8 +49,7 @@ void send(USHORT command) {
 // Paints the list box now, as the screen would show the change.
 void repaintList() {
   const HWND list = WinWindowFromID(editorState->dialogWindow, IDC_LINELIST);
-  if (auto record = pmwin::findWindow(list))
-    if (record->widget) record->widget->repaint();
+  if (QWidget* widget = pmtest::widgetOf(list)) widget->repaint();
 }
 
 void paintPreview() { WinSendMsg(editorState->previewWindow, WM_PAINT, nullptr, nullptr); }

@@ -13,7 +13,7 @@
 #include "platform/image_ps.h"
 #include "platform/pmwin.h"
 #include "platform/resources.h"
-#include "platform/window_table.h"
+#include "platform/testing/windows.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ Layer& layer() {
     for (int i = 0; i < 100000; ++i) {
       WinSendDlgItemMsg(l->dialog, kList, LM_INSERTITEM, MPFROMLONG(LIT_END), MPFROMP(text.c_str()));
     }
-    l->list = pmwin::findWindow(WinWindowFromID(l->dialog, kList))->widget;
+    l->list = pmtest::widgetOf(WinWindowFromID(l->dialog, kList));
     QCoreApplication::processEvents();
     l->list->repaint();
     return l;

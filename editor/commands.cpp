@@ -30,8 +30,6 @@ LONG itemCount(HWND dialog) {
   return LONGFROMMR(WinSendDlgItemMsg(dialog, IDC_LINELIST, LM_QUERYITEMCOUNT, nullptr, nullptr));
 }
 
-void invalidatePreview(const EditorState* state) { WinInvalidateRect(state->previewWindow, nullptr, FALSE); }
-
 // The standard file dialog with the object-file mask; true when a file was
 // chosen, whose name is then in dialog.szFullFile.
 bool askForFile(HWND owner, FILEDLG* fileDialog, ULONG flags) {
@@ -68,10 +66,7 @@ void openObject(HWND dialog, EditorState* state) {
       newObject(state);
       state->objectModel = read;
       setFileName(state, name);
-      copyObject(&state->objectModel, &state->objectDisplay);
-      fillLineList(state);
-      RECTL pane;
-      if (WinQueryWindowRect(state->previewWindow, &pane)) scaleToPane(&state->objectModel, &pane);
+      showLoadedObject(state);
       updateTitle(state);
     }
   }
@@ -109,6 +104,13 @@ bool hasExtension(const char* name) {
 
 }  // namespace
 
+void showLoadedObject(EditorState* state) {
+  copyObject(&state->objectModel, &state->objectDisplay);
+  fillLineList(state);
+  RECTL pane;
+  if (WinQueryWindowRect(state->previewWindow, &pane)) scaleToPane(&state->objectModel, &pane);
+}
+
 void newObject(EditorState* state) {
   const HWND dialog = state->dialogWindow;
   state->angleX = state->angleY = state->angleZ = 0.0f;
@@ -137,8 +139,8 @@ WireObject* buildObjectFromList(HWND dialog, USHORT listId) {
   const LONG count = LONGFROMMR(WinSendMsg(list, LM_QUERYITEMCOUNT, nullptr, nullptr));
   for (LONG index = 0; index < count; ++index) {
     WinSendMsg(list, LM_QUERYITEMTEXT, MPFROMITEMANDSIZE(index, sizeof textBuffer), MPFROMP(textBuffer));
-    // Only the editor's own 49-character texts are lines.
-    if (std::strlen(textBuffer) != 49) continue;
+    // Only the editor's own texts are lines.
+    if (std::strlen(textBuffer) != kLineTextLength) continue;
     LONG values[6];
     parseLineText(textBuffer, values);
     const LineRecord line{values[0], values[1], values[2], values[3], values[4], values[5]};

@@ -78,7 +78,13 @@ void loaderThread(std::uintptr_t state);
 void readWindowPos(HWND dialog, EditorState* state);
 int loadReferenceAxes(EditorState* state);
 
-// Line editing.
+// Marks the preview pane for a repaint.
+void invalidatePreview(const EditorState* state);
+
+// Line editing. Every line text is "( x1, y1, z1 ) - ( x2, y2, z2 )" with
+// each number a sign and at least four digits: 49 characters for the
+// editor's coordinates.
+constexpr std::size_t kLineTextLength = 49;
 void formatLineText(const LineRecord* line, char* text);
 void parseLineText(const char* text, LONG values[6]);
 int fillLineList(EditorState* state);
@@ -119,6 +125,9 @@ void updateTitle(EditorState* state);
 bool mayDiscardChanges(HWND dialog, EditorState* state);
 
 // Menu commands.
+// Shows the object just read into objectModel: the display copy and the
+// list get the file's own coordinates, then the model is scaled to the pane.
+void showLoadedObject(EditorState* state);
 void newObject(EditorState* state);
 // Save (118): returns 1 when the file was written. A file dialog that was
 // not confirmed saves and shows nothing.

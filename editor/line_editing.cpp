@@ -9,11 +9,11 @@
 
 #include "editor/editids.h"
 #include "editor/editor_state.h"
+#include "model/object_file_columns.h"
 
 namespace {
 
 constexpr USHORT kPointSpins[6] = {IDC_START_X, IDC_START_Y, IDC_START_Z, IDC_END_X, IDC_END_Y, IDC_END_Z};
-constexpr std::size_t kLineTextLength = 49;
 
 LONG* coordinates(LineRecord* line, int index) {
   LONG* fields[6] = {&line->x1, &line->y1, &line->z1, &line->x2, &line->y2, &line->z2};
@@ -46,44 +46,7 @@ float paneScale(const EditorState* state) {
 
 LONG toPane(LONG value, float scale) { return static_cast<LONG>(value * static_cast<double>(scale)); }
 
-void invalidatePreview(const EditorState* state) { WinInvalidateRect(state->previewWindow, nullptr, FALSE); }
-
 HWND lineList(const EditorState* state) { return WinWindowFromID(state->dialogWindow, IDC_LINELIST); }
-
-// One number of a line text: white space, an optional sign, digits up to
-// the first non-digit. Texts come from formatLineText, but an absurdly long
-// run of digits still saturates instead of overflowing.
-LONG parseNumber(const char* text) {
-  while (*text == ' ' || (*text >= '\t' && *text <= '\r')) ++text;
-  const bool negative = *text == '-';
-  if (*text == '+' || *text == '-') ++text;
-  long long value = 0;
-  for (; *text >= '0' && *text <= '9'; ++text)
-    if (value < 10000000000LL) value = value * 10 + (*text - '0');
-  if (negative) value = -value;
-  if (value > INT32_MAX) return INT32_MAX;
-  if (value < INT32_MIN) return INT32_MIN;
-  return static_cast<LONG>(value);
-}
-
-}  // namespace
-
-namespace {
-
-// "%+4.4d": the sign, then at least four digits. Returns the end of the text.
-char* formatCoordinate(LONG value, char* out) {
-  *out++ = value < 0 ? '-' : '+';
-  char digits[10];
-  int count = 0;
-  unsigned long magnitude = value < 0 ? 0ul - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
-  do {
-    digits[count++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude > 0);
-  for (int pad = count; pad < 4; ++pad) *out++ = '0';
-  while (count > 0) *out++ = digits[--count];
-  return out;
-}
 
 }  // namespace
 
@@ -96,7 +59,7 @@ void formatLineText(const LineRecord* line, char* text) {
   for (int i = 0; i < 6; ++i) {
     const char* before = i == 0 ? "( " : i == 3 ? " ) - ( " : ", ";
     while (*before) *out++ = *before++;
-    out = formatCoordinate(values[i], out);
+    out = objfile::formatSigned(values[i], 4, out);
   }
   *out++ = ' ';
   *out++ = ')';
@@ -104,9 +67,10 @@ void formatLineText(const LineRecord* line, char* text) {
 }
 
 void parseLineText(const char* text, LONG values[6]) {
-  // The first character of each number in the 49-character text.
+  // The first character of each number in the 49-character text. A number
+  // is read with the object file's field grammar, up to its first non-digit.
   constexpr int kPositions[6] = {2, 9, 16, 28, 35, 42};
-  for (int i = 0; i < 6; ++i) values[i] = parseNumber(text + kPositions[i]);
+  for (int i = 0; i < 6; ++i) values[i] = objfile::parseField(text + kPositions[i], static_cast<int>(kLineTextLength) - kPositions[i]);
 }
 
 int fillLineList(EditorState* state) {

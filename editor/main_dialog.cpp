@@ -8,7 +8,6 @@
 #include "editor/editids.h"
 #include "editor/editor_state.h"
 #include "model/object_file.h"
-#include "model/view_transform.h"
 #include "platform/dos.h"
 
 namespace {
@@ -35,12 +34,7 @@ MRESULT initDialog(HWND dialog, EditorState* state) {
 void loadCommandLineObject(EditorState* state) {
   if (state->fileName[0] &&
       readObjectFile(state->fileName, &state->objectModel, true, true) == OBJ_OK) {
-    // The list shows the file's own coordinates, so the copy and the list
-    // come before the model is scaled to the pane.
-    copyObject(&state->objectModel, &state->objectDisplay);
-    fillLineList(state);
-    RECTL pane;
-    if (WinQueryWindowRect(state->previewWindow, &pane)) scaleToPane(&state->objectModel, &pane);
+    showLoadedObject(state);
     return;
   }
   freeLines(&state->objectModel);

@@ -63,6 +63,8 @@ void paint(HWND pane, EditorState* state) {
 
 }  // namespace
 
+void invalidatePreview(const EditorState* state) { WinInvalidateRect(state->previewWindow, nullptr, FALSE); }
+
 MRESULT previewWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
     case WM_PAINT:

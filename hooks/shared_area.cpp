@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/mapping_guard.h"
+#include "platform/unique_fd.h"
 #include "platform/user_state.h"
 
 namespace tuvix {
@@ -61,8 +62,9 @@ std::atomic<SharedArea*> areaInUse{&fallback};
 
 AttachResult attachArea(const char* name) {
   detachArea();
-  int fd = -1;
-  userstate::OpenResult opened = userstate::openOwned(name, sizeof(SharedArea), &fd);
+  int raw = -1;
+  userstate::OpenResult opened = userstate::openOwned(name, sizeof(SharedArea), &raw);
+  UniqueFd fd(raw);
   AttachResult result = AttachResult::Shared;
   if (opened == userstate::OpenResult::Foreign || opened == userstate::OpenResult::TooOpen)
     result = AttachResult::Refused;
@@ -70,27 +72,26 @@ AttachResult attachArea(const char* name) {
     result = AttachResult::Failed;
 
   if (result == AttachResult::Shared) {
-    void* p = mmap(nullptr, sizeof(SharedArea), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    void* p = mmap(nullptr, sizeof(SharedArea), PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(), 0);
     auto* a = static_cast<SharedArea*>(p);
     if (p == MAP_FAILED) {
       result = AttachResult::Failed;
-    } else if (userstate::tryLockByte(fd, kAttachLock, F_WRLCK)) {
+    } else if (userstate::tryLockByte(fd.get(), kAttachLock, F_WRLCK)) {
       // Nobody else is attached: whatever lies here was left by a process
       // that died, and is not ours to see.
       wipe(a);
-      userstate::tryLockByte(fd, kAttachLock, F_RDLCK);  // turns our write lock into a read lock
-    } else if (!userstate::lockByteWithin(fd, kAttachLock, F_RDLCK, userstate::kLockPatienceMs)) {
+      userstate::tryLockByte(fd.get(), kAttachLock, F_RDLCK);  // turns our write lock into a read lock
+    } else if (!userstate::lockByteWithin(fd.get(), kAttachLock, F_RDLCK, userstate::kLockPatienceMs)) {
       // Someone is zeroing it right now, or is stuck holding the lock; a
       // program must not hang at loading the library for that.
       munmap(p, sizeof(SharedArea));
       result = AttachResult::Failed;
     }
     if (result == AttachResult::Shared) {
-      mappingguard::watch(a, sizeof(SharedArea), fd);
+      mappingguard::watch(a, sizeof(SharedArea), fd.get());
       protectPasswordPage(a);
-      current = attachment(fd, a, true, name);
-    } else {
-      close(fd);
+      // The attachment keeps the descriptor until detachArea.
+      current = attachment(fd.release(), a, true, name);
     }
   }
   if (result != AttachResult::Shared) current = attachment(-1, usePrivate(), false, name);

@@ -4,14 +4,11 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "model/extremes.h"
 #include "model/wire_object.h"
 #include "model/wrapping.h"
 
 namespace {
-
-struct Extremes {
-  std::int32_t minX, maxX, minY, maxY, minZ, maxZ;
-};
 
 // Every operation that reads the box back takes the extremes from these
 // fixed places, so a box that was turned or scaled is read the same way.
@@ -44,8 +41,7 @@ void shiftRecord(LineRecord* r, std::int32_t dx, std::int32_t dy, std::int32_t d
 
 }  // namespace
 
-void computeBounds(WireObject* object) {
-  if (!object || !object->head) return;
+Extremes lineExtremes(const WireObject* object) {
   const LineRecord& first = object->head->line;
   Extremes x{first.x1, first.x1, first.y1, first.y1, first.z1, first.z1};
   for (const WireLine* line = object->head; line; line = line->next) {
@@ -57,7 +53,12 @@ void computeBounds(WireObject* object) {
     x.minZ = std::min({x.minZ, r.z1, r.z2});
     x.maxZ = std::max({x.maxZ, r.z1, r.z2});
   }
-  writeEdges(object, x);
+  return x;
+}
+
+void computeBounds(WireObject* object) {
+  if (!object || !object->head) return;
+  writeEdges(object, lineExtremes(object));
 }
 
 void centreObject(WireObject* object) {

@@ -57,24 +57,25 @@ void formatHeader(const ObjectHeader& h, char* out) {
   std::memcpy(out, text, 36);
 }
 
-namespace {
-
-// "%+5.5d" for a value of at most five digits: sign, then five digits.
-void formatCoordinate(std::int32_t value, char* out) {
-  out[0] = value < 0 ? '-' : '+';
+char* formatSigned(std::int32_t value, int digits, char* out) {
+  *out++ = value < 0 ? '-' : '+';
+  char reversed[10];
+  int count = 0;
   std::uint32_t magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
-  for (int i = 5; i >= 1; --i) {
-    out[i] = static_cast<char>('0' + magnitude % 10);
+  do {
+    reversed[count++] = static_cast<char>('0' + magnitude % 10);
     magnitude /= 10;
-  }
+  } while (magnitude > 0);
+  for (int pad = count; pad < digits; ++pad) *out++ = '0';
+  while (count > 0) *out++ = reversed[--count];
+  return out;
 }
-
-}  // namespace
 
 void formatRecord(const LineRecord& r, char* out) {
   const std::int32_t values[6] = {r.x1, r.y1, r.z1, r.x2, r.y2, r.z2};
   for (int i = 0; i < 6; ++i) {
-    formatCoordinate(values[i], out + kCoordinateColumns[i]);
+    // "%+5.5d": a value that fits its columns has at most five digits.
+    formatSigned(values[i], kCoordinateWidth - 1, out + kCoordinateColumns[i]);
     out[kCoordinateColumns[i] + kCoordinateWidth] = ' ';
   }
   out[41] = '_';

@@ -28,17 +28,24 @@ constexpr int kCoordinateWidth = 6;
 //   field  := white* sign? digit* (anything)
 //   white  := ' ' | '\t' | '\n' | '\v' | '\f' | '\r'
 //   sign   := '+' | '-'
-// A field without digits reads as 0. Fields are at most six columns wide, so
-// the value always fits.
+// A field without digits reads as 0. A value beyond 32 bits (never in a
+// file's six-column fields) saturates instead of overflowing. The editor's
+// line texts use the same grammar.
 inline std::int32_t parseField(const char* text, int width) {
   int i = 0;
   while (i < width && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
   bool negative = false;
   if (i < width && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  std::int32_t value = 0;
-  while (i < width && text[i] >= '0' && text[i] <= '9') value = value * 10 + (text[i++] - '0');
-  return negative ? -value : value;
+  std::int64_t value = 0;
+  for (; i < width && text[i] >= '0' && text[i] <= '9'; ++i)
+    if (value <= INT32_MAX) value = value * 10 + (text[i] - '0');
+  if (negative) value = -value;
+  return static_cast<std::int32_t>(value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : value);
 }
+
+// Writes `value` as printf's "%+N.Nd" with N = `digits`: the sign, then at
+// least `digits` digits. Returns the end of what it wrote (no terminator).
+char* formatSigned(std::int32_t value, int digits, char* out);
 
 // Parses the header line's settings from their columns and makes the
 // reader's adjustments. The separators are not looked at.

@@ -13,6 +13,7 @@
 
 #include "model/object_file.h"
 #include "model/object_file_columns.h"
+#include "platform/unique_fd.h"
 
 namespace {
 
@@ -60,19 +61,13 @@ ObjectFileStatus readObjectFile(const char* fileName, WireObject* object, bool m
 
   // Only regular files are objects. Opening without blocking keeps a FIFO
   // from hanging the caller; a folder or a device is refused as unopenable.
-  int fd = ::open(fileName, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return OBJ_OPEN_FAILED;
+  const UniqueFd fd(::open(fileName, O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!fd) return OBJ_OPEN_FAILED;
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    return OBJ_OPEN_FAILED;
-  }
+  if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return OBJ_OPEN_FAILED;
 
   std::vector<char> buffer(kReadBlock);
-  if (readFully(fd, buffer.data(), OBJECT_HEADER_SIZE) < OBJECT_HEADER_SIZE) {
-    ::close(fd);
-    return OBJ_SHORT_HEADER;
-  }
+  if (readFully(fd.get(), buffer.data(), OBJECT_HEADER_SIZE) < OBJECT_HEADER_SIZE) return OBJ_SHORT_HEADER;
   objfile::parseHeader(buffer.data(), &object->header);
   object->lineCount = 0;
 
@@ -84,7 +79,7 @@ ObjectFileStatus readObjectFile(const char* fileName, WireObject* object, bool m
   bool ended = false;
   while (!ended) {
     const std::size_t wanted = buffer.size() - held;
-    const std::size_t got = readFully(fd, buffer.data() + held, wanted);
+    const std::size_t got = readFully(fd.get(), buffer.data() + held, wanted);
     ended = got < wanted;
     held += got;
     const char* record = buffer.data();
@@ -96,7 +91,6 @@ ObjectFileStatus readObjectFile(const char* fileName, WireObject* object, bool m
     }
     std::memmove(buffer.data(), record, held);
   }
-  ::close(fd);
   finishRead(object, makeCube, clampCoordinates);
   return OBJ_OK;
 }

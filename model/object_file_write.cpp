@@ -9,6 +9,7 @@
 #include "model/object_file.h"
 #include "model/object_file_columns.h"
 #include "model/safe_write.h"
+#include "platform/unique_fd.h"
 
 namespace {
 
@@ -52,16 +53,13 @@ ObjectFileStatus rewriteObjectHeader(const char* fileName, const WireObject* obj
   if (!objfile::headerFitsColumns(object->header)) return OBJ_WRITE_FAILED;
   // Non-blocking, so that a FIFO without a reader fails instead of hanging;
   // anything but a regular file is refused.
-  int fd = ::open(fileName, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return OBJ_OPEN_FAILED;
+  UniqueFd fd(::open(fileName, O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!fd) return OBJ_OPEN_FAILED;
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    return OBJ_OPEN_FAILED;
-  }
+  if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return OBJ_OPEN_FAILED;
   char header[OBJECT_HEADER_SIZE];
   objfile::formatHeader(object->header, header);
-  bool ok = ::pwrite(fd, header, objfile::kHeaderTextLength, 0) == objfile::kHeaderTextLength;
-  if (::close(fd) != 0) ok = false;
+  bool ok = ::pwrite(fd.get(), header, objfile::kHeaderTextLength, 0) == objfile::kHeaderTextLength;
+  if (!fd.close()) ok = false;
   return ok ? OBJ_OK : OBJ_WRITE_FAILED;
 }

@@ -10,6 +10,8 @@
 #include <random>
 #include <string>
 
+#include "platform/unique_fd.h"
+
 namespace {
 
 std::string folderOf(const std::string& path) {
@@ -22,7 +24,7 @@ std::string folderOf(const std::string& path) {
 // Creates a new file beside the target. O_EXCL with a random name instead of
 // mkstemp, so that the umask applies to a new file's permissions as it would
 // to the file created in place.
-int createSibling(const std::string& folder, mode_t mode, std::string* name) {
+UniqueFd createSibling(const std::string& folder, mode_t mode, std::string* name) {
   std::random_device seed;
   std::mt19937_64 random(seed());
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -30,21 +32,17 @@ int createSibling(const std::string& folder, mode_t mode, std::string* name) {
     std::snprintf(suffix, sizeof suffix, "/.lnz-save-%016llx",
                   static_cast<unsigned long long>(random()));
     *name = folder + suffix;
-    int fd = ::open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd >= 0 || errno != EEXIST) return fd;
+    UniqueFd fd(::open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+    if (fd || errno != EEXIST) return fd;
   }
-  return -1;
+  return UniqueFd();
 }
 
 void syncFolder(const std::string& folder) {
   const int saved = errno;
-  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    // The rename has happened and the new file is complete; a failure to
-    // make the folder entry durable does not make the save a failure.
-    ::fsync(fd);
-    ::close(fd);
-  }
+  // The rename has happened and the new file is complete; a failure to
+  // make the folder entry durable does not make the save a failure.
+  if (const UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); fd) ::fsync(fd.get());
   errno = saved;
 }
 
@@ -91,9 +89,7 @@ ObjectFileStatus replaceFileSafely(const char* fileName, const std::function<boo
     }
     // The old file must be writable by us, as it would be for writing in
     // place: replacing a read-only file would bypass its protection.
-    int probe = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
-    if (probe < 0) return OBJ_OPEN_FAILED;
-    ::close(probe);
+    if (!UniqueFd(::open(target.c_str(), O_WRONLY | O_CLOEXEC))) return OBJ_OPEN_FAILED;
     mode = existing.st_mode & 07777;
     replacing = true;
   } else if (errno != ENOENT) {
@@ -102,13 +98,13 @@ ObjectFileStatus replaceFileSafely(const char* fileName, const std::function<boo
 
   const std::string folder = folderOf(target);
   std::string temporary;
-  int fd = createSibling(folder, mode, &temporary);
-  if (fd < 0) return OBJ_OPEN_FAILED;
+  UniqueFd fd = createSibling(folder, mode, &temporary);
+  if (!fd) return OBJ_OPEN_FAILED;
 
-  bool ok = writeContents(fd);
-  if (ok && replacing) ok = ::fchmod(fd, mode) == 0;
-  if (ok) ok = ::fsync(fd) == 0;
-  if (::close(fd) != 0) ok = false;
+  bool ok = writeContents(fd.get());
+  if (ok && replacing) ok = ::fchmod(fd.get(), mode) == 0;
+  if (ok) ok = ::fsync(fd.get()) == 0;
+  if (!fd.close()) ok = false;
   if (ok) ok = ::rename(temporary.c_str(), target.c_str()) == 0;
   if (!ok) {
     const int saved = errno;

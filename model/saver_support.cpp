@@ -1,10 +1,10 @@
 #include "model/saver_support.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "model/extremes.h"
 #include "model/wrapping.h"
 
 std::int16_t chooseColor(std::int16_t code) {
@@ -46,21 +46,10 @@ std::int32_t keepInsideShift(PlacedRange r, std::int32_t lowLimit, std::int32_t 
 }  // namespace
 
 void checkScreenEdges(const WireObject* object, ObjectPlacement* placement, std::int32_t wrap) {
-  const LineRecord& first = object->head->line;
-  std::int32_t minX = first.x1, maxX = first.x1, minY = first.y1, maxY = first.y1, minZ = first.z1,
-               maxZ = first.z1;
-  for (const WireLine* line = object->head; line; line = line->next) {
-    const LineRecord& r = line->line;
-    minX = std::min({minX, r.x1, r.x2});
-    maxX = std::max({maxX, r.x1, r.x2});
-    minY = std::min({minY, r.y1, r.y2});
-    maxY = std::max({maxY, r.y1, r.y2});
-    minZ = std::min({minZ, r.z1, r.z2});
-    maxZ = std::max({maxZ, r.z1, r.z2});
-  }
-  const PlacedRange x = place(minX, maxX, placement->posX);
-  const PlacedRange y = place(minY, maxY, placement->posY);
-  const PlacedRange z = place(minZ, maxZ, placement->posZ);
+  const Extremes e = lineExtremes(object);
+  const PlacedRange x = place(e.minX, e.maxX, placement->posX);
+  const PlacedRange y = place(e.minY, e.maxY, placement->posY);
+  const PlacedRange z = place(e.minZ, e.maxZ, placement->posZ);
   if (wrap) {
     placement->shiftX = wrapShift(x, placement->width);
     placement->shiftY = wrapShift(y, placement->height);

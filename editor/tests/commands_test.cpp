@@ -18,7 +18,7 @@
 #include "editor/tests/editor_session.h"
 #include "model/object_file.h"
 #include "platform/profile.h"
-#include "platform/window_table.h"
+#include "platform/testing/windows.h"
 #include "tests/support/named_rows.h"
 
 namespace {
@@ -425,7 +425,7 @@ TEST(About, IsCentredOnTheDesktopAndClosesWithOk) {
       d.gui([&] {
         HWND hwnd = NULLHANDLE;
         for (QWidget* top : QApplication::topLevelWidgets())
-          if (top->isVisible() && top->windowTitle() == "About Quolvane") hwnd = pmwin::windowFromWidget(top);
+          if (top->isVisible() && top->windowTitle() == "About Quolvane") hwnd = pmtest::windowFromWidget(top);
         if (hwnd) {
           sawAbout = true;
           WinQueryWindowPos(hwnd, &about);

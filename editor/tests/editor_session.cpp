@@ -17,8 +17,7 @@
 
 #include "editor/editids.h"
 #include "platform/image_ps.h"
-#include "platform/painting.h"
-#include "platform/window_table.h"
+#include "platform/testing/windows.h"
 
 EditorSession::EditorSession() {
   char* cwd = getcwd(nullptr, 0);
@@ -132,13 +131,6 @@ void Driver::command(USHORT id) {
   settle();
 }
 
-namespace {
-QWidget* widgetOf(HWND hwnd) {
-  auto record = pmwin::findWindow(hwnd);
-  return record ? record->widget.data() : nullptr;
-}
-}  // namespace
-
 void Driver::focus(USHORT id) {
   const HWND hwnd = control(id);
   gui([&] { WinSetFocus(HWND_DESKTOP, hwnd); });
@@ -150,7 +142,7 @@ void Driver::typeInto(USHORT id, const std::string& text) {
   const HWND hwnd = control(id);
   gui([&] {
     QWidget* target = QApplication::focusWidget();
-    if (!target) target = widgetOf(hwnd);
+    if (!target) target = pmtest::widgetOf(hwnd);
     QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(target, QString::fromStdString(text));
   });
@@ -168,7 +160,7 @@ void Driver::key(USHORT focusId, int qtKey, int modifiers) {
 
 void Driver::click(USHORT buttonId) {
   const HWND hwnd = control(buttonId);
-  gui([&] { QTest::mouseClick(widgetOf(hwnd), Qt::LeftButton); });
+  gui([&] { QTest::mouseClick(pmtest::widgetOf(hwnd), Qt::LeftButton); });
   settle();
 }
 
@@ -180,7 +172,7 @@ void Driver::selectItem(LONG index) {
 std::string Driver::title() {
   std::string shown;
   gui([&] {
-    QWidget* frame = widgetOf(editorState->dialogWindow);
+    QWidget* frame = pmtest::widgetOf(editorState->dialogWindow);
     if (frame && frame->windowHandle()) shown = frame->windowHandle()->title().toStdString();
   });
   return shown;
@@ -212,7 +204,7 @@ QImage Driver::paintPreview() {
   gui([&] {
     const HWND pane = editorState->previewWindow;
     WinSendMsg(pane, WM_PAINT, nullptr, nullptr);
-    if (const QImage* backing = pmwin::backingImageOf(pane)) image = backing->copy();
+    if (const QImage* backing = pmtest::backingImageOf(pane)) image = backing->copy();
   });
   return image;
 }

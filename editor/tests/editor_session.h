@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "editor/editor_state.h"
-#include "platform/desktop_services.h"
+#include "platform/testing/scripted_desktop_services.h"
 #include "tests/support/run_as_nobody.h"
 
 class Driver;

@@ -11,6 +11,7 @@
 #include "editor/tests/editor_session.h"
 #include "tests/support/named_rows.h"
 #include "platform/gpi.h"
+#include "platform/testing/recording_ps.h"
 #include "platform/image_ps.h"
 
 namespace {

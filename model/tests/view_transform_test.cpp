@@ -6,6 +6,7 @@
 
 #include "model/tests/object_builders.h"
 #include "model/view_transform.h"
+#include "platform/testing/recording_ps.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <future>
 #include <thread>
 
-#include "platform/queues.h"
+#include "window/queues.h"
 #include "platform/tests/window_fixture.h"
 
 namespace testing_windows {

@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/painting.h"
+#include "platform/testing/windows.h"
 #include "platform/tests/window_fixture.h"
 
 namespace testing_windows {
@@ -135,7 +135,7 @@ TEST_F(WindowTest, DemoProgramRunsThroughTheLayer) {
 
   // Each selection repainted the pane: two green lines now.
   EXPECT_GE(demo.paints, 1);
-  const QImage* image = pmwin::backingImageOf(WinWindowFromID(dialog, kPane));
+  const QImage* image = pmtest::backingImageOf(WinWindowFromID(dialog, kPane));
   ASSERT_NE(image, nullptr);
   const int bottom = image->height() - 1;
   EXPECT_EQ(image->pixel(10, bottom) & 0xFFFFFF, 0x00FF00u);

@@ -2,7 +2,7 @@
 // desktop services.
 #include <cstring>
 
-#include "platform/desktop_services.h"
+#include "platform/testing/scripted_desktop_services.h"
 #include "platform/tests/window_fixture.h"
 
 namespace testing_windows {

@@ -7,9 +7,9 @@
 #include <QPushButton>
 #include <cstring>
 
-#include "platform/dialog_units.h"
-#include "platform/frame_widget.h"
-#include "platform/pointers.h"
+#include "controls/dialog_units.h"
+#include "controls/frame_widget.h"
+#include "controls/pointers.h"
 #include "platform/tests/window_fixture.h"
 
 namespace testing_windows {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/line_raster.h"
+#include "draw/line_raster.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <QImage>
 
 #include "platform/image_ps.h"
-#include "platform/painting.h"
+#include "platform/testing/windows.h"
 #include "platform/tests/window_fixture.h"
 
 namespace testing_windows {
@@ -60,7 +60,7 @@ class PaintingTest : public WindowTest {
 
   // The colour at window coordinates (x, y), y upward.
   QRgb pixel(int x, int y) const {
-    const QImage* image = pmwin::backingImageOf(pane_);
+    const QImage* image = pmtest::backingImageOf(pane_);
     return image->pixel(x, image->height() - 1 - y) & 0xFFFFFF;
   }
 
@@ -94,7 +94,7 @@ TEST_F(PaintingTest, BackingImageHasTheWindowsSize) {
   paintThroughLoop();
   RECTL rect{};
   ASSERT_TRUE(WinQueryWindowRect(pane_, &rect));
-  const QImage* image = pmwin::backingImageOf(pane_);
+  const QImage* image = pmtest::backingImageOf(pane_);
   ASSERT_NE(image, nullptr);
   EXPECT_EQ(image->width(), rect.xRight);
   EXPECT_EQ(image->height(), rect.yTop);

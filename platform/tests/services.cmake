@@ -28,6 +28,7 @@ gtest_discover_tests(dos_test DISCOVERY_MODE PRE_TEST
 # A hook module and a second process for the hook-chain tests.
 add_library(hookprobe SHARED ${CMAKE_CURRENT_LIST_DIR}/probe_hook_module.cpp)
 target_include_directories(hookprobe PRIVATE ${PROJECT_SOURCE_DIR})
+target_link_libraries(hookprobe PRIVATE platform_headers)
 set_target_properties(hookprobe PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${SVC_PROBE_DIR})
 add_executable(hook_peer ${CMAKE_CURRENT_LIST_DIR}/hook_peer.cpp)
 target_link_libraries(hook_peer PRIVATE platform)
@@ -44,3 +45,18 @@ add_executable(lockup_test ${CMAKE_CURRENT_LIST_DIR}/lockup_test.cpp)
 target_link_libraries(lockup_test PRIVATE platform testsupport GTest::gtest_main)
 gtest_discover_tests(lockup_test DISCOVERY_MODE PRE_TEST
   PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+
+# The debug trace, read from a process of its own so that each case starts
+# with its own PRAXOLIN_TRACE.
+add_executable(trace_peer ${CMAKE_CURRENT_LIST_DIR}/trace_peer.cpp)
+target_link_libraries(trace_peer PRIVATE platform)
+add_executable(debug_trace_test ${CMAKE_CURRENT_LIST_DIR}/debug_trace_test.cpp)
+target_link_libraries(debug_trace_test PRIVATE testsupport GTest::gtest_main)
+target_compile_definitions(debug_trace_test PRIVATE TRACE_PEER_PATH="$<TARGET_FILE:trace_peer>")
+add_dependencies(debug_trace_test trace_peer)
+gtest_discover_tests(debug_trace_test DISCOVERY_MODE PRE_TEST
+  PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+
+add_executable(unique_fd_test ${CMAKE_CURRENT_LIST_DIR}/unique_fd_test.cpp)
+target_link_libraries(unique_fd_test PRIVATE platform_headers GTest::gtest_main)
+gtest_discover_tests(unique_fd_test DISCOVERY_MODE PRE_TEST)

@@ -13,7 +13,7 @@
 
 #include "platform/pmwin.h"
 #include "platform/resources.h"
-#include "platform/window_table.h"
+#include "window/window_table.h"
 
 namespace testing_windows {
 

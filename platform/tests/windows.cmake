@@ -12,7 +12,8 @@ add_executable(windows_test
   ${CMAKE_CURRENT_LIST_DIR}/input_hook_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/keys_test.cpp
 )
-target_link_libraries(windows_test PRIVATE platform Qt6::Test GTest::gtest_main)
+target_include_directories(windows_test PRIVATE ${PROJECT_SOURCE_DIR})
+target_link_libraries(windows_test PRIVATE platform_internals platform_testing Qt6::Test GTest::gtest_main)
 gtest_discover_tests(windows_test DISCOVERY_MODE PRE_TEST
   PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 

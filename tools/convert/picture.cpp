@@ -1,5 +1,7 @@
 #include "tools/convert/picture.h"
 
+#include <initializer_list>
+
 #include "model/view_scene.h"
 #include "model/view_transform.h"
 

@@ -1,0 +1,54 @@
+// Presentation spaces: where the drawing calls of the model and the editor go.
+//
+// A presentation space keeps a current colour and a current position.
+// GpiMove sets the position; GpiLine draws from it to a new point, which then
+// becomes the current position. The interface has no Qt in it: the window
+// layer supplies a presentation space that paints into a window's backing
+// image, and tests supply a recording one (platform/testing/recording_ps.h).
+#pragma once
+
+#include <cstdint>
+
+#include "platform/types.h"
+
+// Colour indexes of the fixed drawing colour table.
+constexpr LONG CLR_WHITE = -2;
+constexpr LONG CLR_BLACK = -1;
+constexpr LONG CLR_BACKGROUND = 0;
+constexpr LONG CLR_BLUE = 1;
+constexpr LONG CLR_RED = 2;
+constexpr LONG CLR_PINK = 3;
+constexpr LONG CLR_GREEN = 4;
+constexpr LONG CLR_CYAN = 5;
+constexpr LONG CLR_YELLOW = 6;
+constexpr LONG CLR_NEUTRAL = 7;
+constexpr LONG CLR_DARKGRAY = 8;
+constexpr LONG CLR_DARKBLUE = 9;
+constexpr LONG CLR_DARKRED = 10;
+constexpr LONG CLR_DARKPINK = 11;
+constexpr LONG CLR_DARKGREEN = 12;
+constexpr LONG CLR_DARKCYAN = 13;
+constexpr LONG CLR_BROWN = 14;
+constexpr LONG CLR_PALEGRAY = 15;
+
+// The fixed colour table behind the indexes: CLR_WHITE, CLR_BLACK and 0 to
+// 15. Gives 0xRRGGBB, or false (leaving *rgb alone) for any other index.
+bool rgbOfColorIndex(LONG index, std::uint32_t* rgb);
+
+// Results of GpiLine.
+constexpr LONG GPI_ERROR = 0;
+constexpr LONG GPI_OK = 1;
+
+class PresentationSpace {
+ public:
+  virtual ~PresentationSpace() = default;
+  virtual void setColor(LONG color) = 0;
+  virtual void move(POINTL point) = 0;
+  virtual void line(POINTL point) = 0;
+};
+
+using HPS = PresentationSpace*;
+
+BOOL GpiSetColor(HPS hps, LONG color);
+BOOL GpiMove(HPS hps, const POINTL* point);
+LONG GpiLine(HPS hps, const POINTL* point);

@@ -1,0 +1,120 @@
+// Invalidation, WinBeginPaint/WinEndPaint and the widget behind windows
+// that draw themselves.
+#include "window/painting.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <algorithm>
+#include <mutex>
+#include <map>
+
+#include "platform/pmwin.h"
+#include "window/window_table.h"
+#include "services/debug_trace.h"
+
+namespace pmwin {
+namespace {
+
+// Presentation spaces handed out by WinBeginPaint and not yet ended; a
+// handle is only followed when it is in here, since the window (and its
+// presentation space) may be destroyed while the paint runs.
+std::map<HPS, PaintedWidget*>& openSpaces() {
+  static auto* spaces = new std::map<HPS, PaintedWidget*>;
+  return *spaces;
+}
+
+}  // namespace
+
+PaintedWidget::PaintedWidget(QWidget* parent) : QWidget(parent) {
+  // The widget covers itself with the image; Qt need not clear it first.
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+PaintedWidget::~PaintedWidget() {
+  if (ps_) openSpaces().erase(ps_.get());
+}
+
+ImagePresentationSpace* PaintedWidget::beginPaint() {
+  const QSize size = this->size();
+  if (image_.size() != size) {
+    image_ = QImage(size, QImage::Format_RGB32);
+    image_.fill(Qt::black);
+  }
+  if (ps_) openSpaces().erase(ps_.get());
+  ps_ = std::make_unique<ImagePresentationSpace>(&image_);
+  openSpaces()[ps_.get()] = this;
+  return ps_.get();
+}
+
+void PaintedWidget::endPaint() {
+  if (ps_) openSpaces().erase(ps_.get());
+  update();
+}
+
+void PaintedWidget::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  if (image_.isNull()) {
+    painter.fillRect(event->rect(), Qt::black);
+  } else {
+    painter.drawImage(event->rect(), image_, event->rect());
+  }
+}
+
+void PaintedWidget::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (HWND hwnd = windowFromWidget(this)) WinInvalidateRect(hwnd, nullptr, FALSE);
+}
+
+void PaintedWidget::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (HWND hwnd = windowFromWidget(this)) WinInvalidateRect(hwnd, nullptr, FALSE);
+}
+
+}  // namespace pmwin
+
+using namespace pmwin;
+
+BOOL WinInvalidateRect(HWND hwnd, const RECTL* /*rect*/, BOOL /*includeChildren*/) {
+  auto record = findWindow(hwnd);
+  if (!record || !record->queue) {
+    PLATFORM_TRACE(kTraceWindows, "WinInvalidateRect(%#lx): no such window", hwnd);
+    return FALSE;
+  }
+  record->queue->invalidate(hwnd);
+  return TRUE;
+}
+
+HPS WinBeginPaint(HWND hwnd, HPS hps, RECTL* update) {
+  auto record = findWindow(hwnd);
+  auto* widget = record ? dynamic_cast<PaintedWidget*>(record->widget.data()) : nullptr;
+  if (!widget || hps || !isGuiThread()) {
+    PLATFORM_TRACE(kTraceWindows, "WinBeginPaint(%#lx): %s", hwnd,
+                   !widget ? "not a window that draws itself"
+                   : hps   ? "a presentation space was given"
+                           : "not on the GUI thread");
+    return nullptr;
+  }
+  record->queue->validate(hwnd);
+  if (update) *update = RECTL{0, 0, widget->width(), widget->height()};
+  return widget->beginPaint();
+}
+
+BOOL WinEndPaint(HPS hps) {
+  auto it = openSpaces().find(hps);
+  if (it == openSpaces().end()) {
+    PLATFORM_TRACE(kTraceWindows, "WinEndPaint: not a presentation space of WinBeginPaint");
+    return FALSE;
+  }
+  it->second->endPaint();
+  return TRUE;
+}
+
+BOOL WinFillRect(HPS hps, const RECTL* rect, LONG color) {
+  if (!hps || !rect) return FALSE;
+  auto* space = dynamic_cast<ImagePresentationSpace*>(hps);
+  if (!space) return FALSE;
+  QRgb rgb;
+  if (!colorOfIndex(color, &rgb)) return FALSE;
+  space->fillRect(*rect, color);
+  return TRUE;
+}

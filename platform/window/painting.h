@@ -1,0 +1,41 @@
+// Windows that draw themselves: the widget shows a backing image that the
+// window procedure paints between WinBeginPaint and WinEndPaint. Internal to
+// the layer; tests read the image to check what was drawn.
+#pragma once
+
+#ifndef PLATFORM_INTERNALS
+#error "internal to the desktop layer: include its public calls from platform/include/platform"
+#endif
+
+#include <QImage>
+#include <QWidget>
+#include <memory>
+
+#include "platform/handles.h"
+#include "platform/image_ps.h"
+
+namespace pmwin {
+
+class PaintedWidget final : public QWidget {
+ public:
+  explicit PaintedWidget(QWidget* parent);
+  ~PaintedWidget() override;
+
+  // Sizes the backing image to the widget (keeping its pixels when the size
+  // is unchanged) and returns a presentation space drawing into it.
+  ImagePresentationSpace* beginPaint();
+  // Shows what was drawn.
+  void endPaint();
+  const QImage& backingImage() const { return image_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  QImage image_;
+  std::unique_ptr<ImagePresentationSpace> ps_;
+};
+
+}  // namespace pmwin

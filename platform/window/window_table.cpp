@@ -1,0 +1,218 @@
+#include "window/window_table.h"
+
+#include <map>
+#include <mutex>
+
+#include "services/debug_trace.h"
+
+namespace pmwin {
+namespace {
+
+struct Table {
+  std::mutex mutex;
+  std::map<HWND, std::shared_ptr<WindowRecord>> windows;  // ordered: creation order
+  HWND nextHandle = 0x10000;
+  std::vector<QPointer<QWidget>> retired;
+};
+
+Table& table() {
+  static Table* instance = new Table;
+  return *instance;
+}
+
+// The handle a widget was made for, kept as a dynamic property so that Qt
+// event handlers can find their window without holding a record.
+constexpr const char* kHandleProperty = "pmwinHandle";
+
+}  // namespace
+
+HWND createWindow(const WindowSpec& spec) {
+  auto record = std::make_shared<WindowRecord>();
+  record->id = spec.id;
+  record->parent = spec.parent;
+  record->owner = spec.owner;
+  record->style = spec.style;
+  record->kind = spec.kind;
+  record->proc = spec.proc ? spec.proc : WinDefWindowProc;
+  record->queue = currentMailbox();
+  record->widget = spec.widget;
+  std::lock_guard lock(table().mutex);
+  record->hwnd = table().nextHandle++;
+  table().windows[record->hwnd] = record;
+  if (record->widget) record->widget->setProperty(kHandleProperty, QVariant::fromValue<qulonglong>(record->hwnd));
+  return record->hwnd;
+}
+
+std::shared_ptr<WindowRecord> findWindow(HWND hwnd) {
+  std::lock_guard lock(table().mutex);
+  auto it = table().windows.find(hwnd);
+  return it == table().windows.end() ? nullptr : it->second;
+}
+
+std::vector<HWND> childrenOf(HWND parent) {
+  std::vector<HWND> result;
+  std::lock_guard lock(table().mutex);
+  for (auto& [hwnd, record] : table().windows) {
+    if (record->parent == parent) result.push_back(hwnd);
+  }
+  return result;
+}
+
+std::vector<HWND> windowsOfQueue(const MessageQueue* queue) {
+  std::vector<HWND> result;
+  std::lock_guard lock(table().mutex);
+  for (auto& [hwnd, record] : table().windows) {
+    if (record->queue.get() == queue) result.push_back(hwnd);
+  }
+  return result;
+}
+
+void removeWindow(HWND hwnd) {
+  std::shared_ptr<WindowRecord> record;
+  {
+    std::lock_guard lock(table().mutex);
+    auto it = table().windows.find(hwnd);
+    if (it == table().windows.end()) return;
+    record = it->second;
+    table().windows.erase(it);
+  }
+  record->destroyed = true;
+  if (record->widget) record->widget->setProperty(kHandleProperty, QVariant());
+}
+
+HWND windowFromWidget(const QWidget* widget) {
+  for (; widget; widget = widget->parentWidget()) {
+    QVariant handle = widget->property(kHandleProperty);
+    if (handle.isValid()) return static_cast<HWND>(handle.toULongLong());
+  }
+  return NULLHANDLE;
+}
+
+MRESULT callWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  auto record = findWindow(hwnd);
+  if (!record || !record->proc) return nullptr;
+  PFNWP proc = record->proc;
+  record.reset();  // the procedure may destroy the window; hold nothing of it
+  ++procDepth();
+  MRESULT result = proc(hwnd, msg, mp1, mp2);
+  --procDepth();
+  return result;
+}
+
+void retireWidget(QWidget* widget) {
+  if (!widget) return;
+  widget->hide();
+  std::lock_guard lock(table().mutex);
+  table().retired.emplace_back(widget);
+}
+
+void deleteRetiredWidgets() {
+  // Widgets belong to the GUI thread, and procDepth counts that thread's
+  // procedures only: another thread's loop leaves them alone.
+  if (!isGuiThread()) return;
+  std::vector<QPointer<QWidget>> retired;
+  {
+    std::lock_guard lock(table().mutex);
+    retired.swap(table().retired);
+  }
+  // A child retired together with its frame is deleted by the frame; the
+  // QPointer then reads null.
+  for (auto& widget : retired) delete widget.data();
+}
+
+HWND createFrameFromWidget(QWidget* widget, PFNWP proc, HWND owner, USHORT id) {
+  return createWindow(
+      {.id = id, .parent = HWND_DESKTOP, .owner = owner, .kind = WindowKind::Frame, .proc = proc, .widget = widget});
+}
+
+HWND createObjectWindow(PFNWP proc, USHORT id) { return createWindow({.id = id, .proc = proc}); }
+
+}  // namespace pmwin
+
+using namespace pmwin;
+
+HWND WinWindowFromID(HWND parent, ULONG id) {
+  std::lock_guard lock(table().mutex);
+  for (auto& [hwnd, record] : table().windows) {
+    if (record->parent == parent && record->id == id) return hwnd;
+  }
+  return NULLHANDLE;
+}
+
+PFNWP WinSubclassWindow(HWND hwnd, PFNWP newProc) {
+  auto record = findWindow(hwnd);
+  if (!record || !newProc) {
+    PLATFORM_TRACE(kTraceWindows, "WinSubclassWindow(%#lx): %s", hwnd,
+                   record ? "no procedure given" : "no such window");
+    return nullptr;
+  }
+  std::lock_guard lock(table().mutex);
+  PFNWP old = record->proc;
+  record->proc = newProc;
+  return old;
+}
+
+BOOL WinIsWindow(HAB /*hab*/, HWND hwnd) { return findWindow(hwnd) ? TRUE : FALSE; }
+
+HWND WinQueryWindow(HWND hwnd, LONG relation) {
+  auto record = findWindow(hwnd);
+  if (!record) return NULLHANDLE;
+  if (relation == QW_PARENT) return record->parent;
+  if (relation == QW_OWNER) return record->owner;
+  return NULLHANDLE;
+}
+
+namespace {
+
+// WM_DESTROY goes to the window first and then down to its descendants;
+// the records are dropped afterwards, children first, so that every
+// procedure can still reach its children while it handles WM_DESTROY.
+void sendDestroy(HWND hwnd, std::vector<HWND>& order) {
+  WinSendMsg(hwnd, WM_DESTROY, nullptr, nullptr);
+  order.push_back(hwnd);
+  for (HWND child : childrenOf(hwnd)) sendDestroy(child, order);
+}
+
+}  // namespace
+
+BOOL WinDestroyWindow(HWND hwnd) {
+  auto record = findWindow(hwnd);
+  if (!record) {
+    PLATFORM_TRACE(kTraceWindows, "WinDestroyWindow(%#lx): no such window", hwnd);
+    return FALSE;
+  }
+  if (record->queue && record->queue->thread != std::this_thread::get_id()) {
+    // Window procedures run on their own thread only.
+    return callOnQueue(record->queue, [hwnd]() -> MRESULT {
+             return MRFROMLONG(static_cast<LONG>(WinDestroyWindow(hwnd)));
+           }) != nullptr
+               ? TRUE
+               : FALSE;
+  }
+  // A procedure that destroys its window again while handling WM_DESTROY
+  // finds the destruction under way.
+  if (record->destroying) return TRUE;
+  record->destroying = true;
+  QPointer<QWidget> topWidget = record->widget;
+  record.reset();
+  std::vector<HWND> order;
+  sendDestroy(hwnd, order);
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    auto gone = findWindow(*it);
+    if (!gone) continue;
+    if (gone->queue) gone->queue->validate(*it);
+    // A descendant that is a window of its own on the screen (a dialog
+    // loaded with this window as parent) is no Qt child of the top widget.
+    // Widgets are the GUI thread's, whichever thread destroys the window.
+    if (gone->widget && gone->widget != topWidget) {
+      QPointer<QWidget> widget = gone->widget;
+      runOnGuiThread([&] {
+        if (widget && widget->isWindow()) retireWidget(widget);
+      });
+    }
+    removeWindow(*it);
+  }
+  // The widget of the window deletes those of its children with it.
+  if (topWidget) retireWidget(topWidget);
+  return TRUE;
+}

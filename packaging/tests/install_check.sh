@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch prefix and checks the installed tree as a
 # user of it would meet it:
-#   install_check.sh BUILD_DIR PROBE_SOURCE
+#   install_check.sh BUILD_DIR PROBE_SOURCE CXX [FLAGS...]
 # the programs run from an unrelated folder and find the installed reference
 # axes, the menu entry and the file type are valid, and a screen saver's
 # program builds against the hook library with pkg-config alone.
 set -euo pipefail
 build=$1
 probe_source=$2
+compiler=$3
+shift 3
+# What the build compiled with: a sanitizer build's library loads only into a
+# program that carries the sanitizer's runtime too.
+flags=("$@")
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -70,7 +75,7 @@ fi
 # A screen saver's program, built with what pkg-config says.
 export PKG_CONFIG_PATH="$libdir/pkgconfig"
 # shellcheck disable=SC2046
-c++ -std=c++20 -o "$work/probe" "$probe_source" $(pkg-config --cflags --libs tuvix) \
+"$compiler" -std=c++20 "${flags[@]}" -o "$work/probe" "$probe_source" $(pkg-config --cflags --libs tuvix) \
   -DMODULE_DIR="\"$(pkg-config --variable=moduledir tuvix)\"" || fail "the probe does not build with pkg-config"
 "$work/probe" || fail "the probe did not find the library's eight exports"
 echo "installed tree checked in $prefix"

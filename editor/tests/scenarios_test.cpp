@@ -136,7 +136,7 @@ std::string objectAgreesWithList(Driver& d) {
         problem = "item " + std::to_string(i) + " does not lead to line " + std::to_string(i);
         break;
       }
-      char text[256];
+      char text[256] = {};
       WinSendMsg(list, LM_QUERYITEMTEXT, MPFROMITEMANDSIZE(i, sizeof text), MPFROMP(text));
       LONG values[6];
       parseLineText(text, values);

@@ -20,7 +20,7 @@ class ListBoxTest : public WindowTest {
   MRESULT send(ULONG msg, MPARAM mp1, MPARAM mp2) { return WinSendDlgItemMsg(dialog_, kList, msg, mp1, mp2); }
   LONG insert(SHORT index, const char* text) { return LONGFROMMR(send(LM_INSERTITEM, MPFROMSHORT(index), MPFROMP(text))); }
   std::string text(SHORT index) {
-    char buffer[256];
+    char buffer[256] = {};
     send(LM_QUERYITEMTEXT, MPFROM2SHORT(index, sizeof buffer), MPFROMP(buffer));
     return buffer;
   }
@@ -110,7 +110,7 @@ TEST_F(ListBoxTest, IndexesBeyondSixteenBitsReachTheirItems) {
     SCOPED_TRACE(indexes[i]);
     EXPECT_TRUE(WinSendMsg(list, LM_SETITEMHANDLE, MPFROMLONG(indexes[i]), MPFROMP(&handles[i])));
     EXPECT_EQ(PVOIDFROMMR(WinSendMsg(list, LM_QUERYITEMHANDLE, MPFROMLONG(indexes[i]), nullptr)), &handles[i]);
-    char buffer[32];
+    char buffer[32] = {};
     WinSendMsg(list, LM_QUERYITEMTEXT, MPFROMITEMANDSIZE(indexes[i], sizeof buffer), MPFROMP(buffer));
     EXPECT_EQ(std::string(buffer), "item " + std::to_string(indexes[i]));
     EXPECT_TRUE(WinSendMsg(list, LM_SELECTITEM, MPFROMLONG(indexes[i]), MPFROMLONG(TRUE)));

@@ -128,7 +128,7 @@ TEST_F(WindowTest, DemoProgramRunsThroughTheLayer) {
   pump();
 
   EXPECT_EQ(demo.lastValue, 7);  // taken when the focus went to the button
-  char text[32];
+  char text[32] = {};
   WinSendDlgItemMsg(dialog, kList, LM_QUERYITEMTEXT, MPFROM2SHORT(0, sizeof text), MPFROMP(text));
   EXPECT_STREQ(text, "value 7");
   EXPECT_EQ(LONGFROMMR(WinSendDlgItemMsg(dialog, kList, LM_QUERYITEMCOUNT, nullptr, nullptr)), 2);

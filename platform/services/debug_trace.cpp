@@ -22,9 +22,9 @@ constexpr TopicName kTopics[] = {
     {kTraceHooks, "hooks"},       {kTraceProfiles, "profiles"}, {kTraceModules, "modules"},
 };
 
-unsigned parseTopics(const char* spec) {
+unsigned parseTopics(const char* setting) {
   unsigned topics = 0;
-  std::string_view rest = spec ? spec : "";
+  std::string_view rest = setting ? setting : "";
   while (!rest.empty()) {
     const std::size_t comma = rest.find(',');
     const std::string_view word = rest.substr(0, comma);

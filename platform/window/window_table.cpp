@@ -26,16 +26,16 @@ constexpr const char* kHandleProperty = "pmwinHandle";
 
 }  // namespace
 
-HWND createWindow(const WindowSpec& spec) {
+HWND createWindow(const WindowSpec& fields) {
   auto record = std::make_shared<WindowRecord>();
-  record->id = spec.id;
-  record->parent = spec.parent;
-  record->owner = spec.owner;
-  record->style = spec.style;
-  record->kind = spec.kind;
-  record->proc = spec.proc ? spec.proc : WinDefWindowProc;
+  record->id = fields.id;
+  record->parent = fields.parent;
+  record->owner = fields.owner;
+  record->style = fields.style;
+  record->kind = fields.kind;
+  record->proc = fields.proc ? fields.proc : WinDefWindowProc;
   record->queue = currentMailbox();
-  record->widget = spec.widget;
+  record->widget = fields.widget;
   std::lock_guard lock(table().mutex);
   record->hwnd = table().nextHandle++;
   table().windows[record->hwnd] = record;

@@ -58,9 +58,9 @@ struct WindowSpec {
   QWidget* widget = nullptr;  // null for an object window
 };
 
-// The one way a window comes to be: a record made from `spec`, entered in
+// The one way a window comes to be: a record made from `fields`, entered in
 // the table under a new handle, which it returns.
-HWND createWindow(const WindowSpec& spec);
+HWND createWindow(const WindowSpec& fields);
 // The live record of `hwnd`, or null.
 std::shared_ptr<WindowRecord> findWindow(HWND hwnd);
 // The handles of the live children of `parent`, in creation order.

@@ -293,15 +293,6 @@ TEST_F(TuvixWithLayer, InitAndReleaseInAnyOrderAcrossProcesses) {
   tuvix.releaseInputHook();
 }
 
-// This environment with LD_LIBRARY_PATH set to `libraryPath`, where a peer
-// is to find its hook module.
-std::vector<std::string> environmentWithLibraryPath(const std::string& libraryPath) {
-  std::vector<std::string> env;
-  for (const std::string& e : currentEnvironment())
-    if (e.rfind("LD_LIBRARY_PATH=", 0) != 0) env.push_back(e);
-  env.push_back("LD_LIBRARY_PATH=" + libraryPath);
-  return env;
-}
 
 bool probeSwallowed() {
   QMSG msg{};

@@ -190,15 +190,6 @@ TEST_F(HookChain, HookReleasingItselfKeepsItsModuleUntilItReturns) {
 
 // ---- Hooks of other processes ----
 
-// This environment with LD_LIBRARY_PATH replaced by `libraryPath`, where the
-// peer is to find the hook module.
-std::vector<std::string> environmentWithLibraryPath(const std::string& libraryPath) {
-  std::vector<std::string> env;
-  for (const std::string& e : currentEnvironment())
-    if (e.rfind("LD_LIBRARY_PATH=", 0) != 0) env.push_back(e);
-  env.push_back("LD_LIBRARY_PATH=" + libraryPath);
-  return env;
-}
 
 // A running hook_peer with pipes to its standard input and output.
 class Peer : public PeerProcess {

@@ -20,6 +20,14 @@ std::vector<std::string> currentEnvironment() {
   return environment;
 }
 
+std::vector<std::string> environmentWithLibraryPath(const std::string& libraryPath) {
+  std::vector<std::string> environment;
+  for (const std::string& e : currentEnvironment())
+    if (e.rfind("LD_LIBRARY_PATH=", 0) != 0) environment.push_back(e);
+  environment.push_back("LD_LIBRARY_PATH=" + libraryPath);
+  return environment;
+}
+
 PeerProcess::PeerProcess(const std::string& program, const std::vector<std::string>& arguments,
                          const std::vector<std::string>& environment)
     : program_(program) {

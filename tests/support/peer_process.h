@@ -16,6 +16,10 @@
 // so variables set just before starting a peer reach it.
 std::vector<std::string> currentEnvironment();
 
+// The same with LD_LIBRARY_PATH replaced by `libraryPath`, where a peer is to
+// find its hook module.
+std::vector<std::string> environmentWithLibraryPath(const std::string& libraryPath);
+
 // A running peer with pipes to its standard input and output.
 class PeerProcess {
  public:

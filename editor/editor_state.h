@@ -11,6 +11,7 @@
 #include <string>
 
 #include "editor/edit_history.h"
+#include "model/node_pool.h"
 #include "model/view_scene.h"
 #include "model/wire_object.h"
 #include "platform/pmwin.h"
@@ -47,7 +48,8 @@ struct EditorState {
 };
 
 // Attached to every list item: the item's line in both copies of the edited
-// object. It does not own the lines.
+// object. It does not own the lines. Made with newRecord and ended with
+// deleteRecord, as a large object has one per line.
 struct ListItemLink {
   WireLine* displayLine;
   WireLine* modelLine;

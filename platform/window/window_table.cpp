@@ -90,9 +90,14 @@ HWND windowFromWidget(const QWidget* widget) {
 
 MRESULT callWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   auto record = findWindow(hwnd);
-  if (!record || !record->proc) return nullptr;
+  if (!record) return nullptr;
   PFNWP proc = record->proc;
   record.reset();  // the procedure may destroy the window; hold nothing of it
+  return runWindowProc(proc, hwnd, msg, mp1, mp2);
+}
+
+MRESULT runWindowProc(PFNWP proc, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (!proc) return nullptr;
   ++procDepth();
   MRESULT result = proc(hwnd, msg, mp1, mp2);
   --procDepth();

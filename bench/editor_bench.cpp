@@ -159,10 +159,9 @@ void registerEditorBenchmarks() {
         [] { driver->gui([] { send(IDM_UNDO); }); });
   });
   add("Save", 5, [](benchmark::State& state, const std::string& name) {
-    driver->gui([] {
-      std::snprintf(editorState->fileName, sizeof editorState->fileName, "%s", savePath.c_str());
-    });
-    timed(state, name, nullptr, [] { send(IDM_SAVE); }, nullptr);
+    driver->gui([] { std::snprintf(editorState->fileName, sizeof editorState->fileName, "%s", savePath.c_str()); });
+    timed(
+        state, name, nullptr, [] { send(IDM_SAVE); }, nullptr);
   });
   add("Open", 5, [](benchmark::State& state, const std::string& name) {
     timed(
@@ -229,7 +228,7 @@ Figures runReferences(const std::string& objectPath, const std::string& folder) 
 void writeObject(const std::string& path, int count) {
   WireObject object{};
   for (int i = 0; i < count; ++i) {
-    const LineRecord line{i % 1999 - 999, (i * 7) % 1999 - 999, (i * 13) % 1999 - 999,
+    const LineRecord line{i % 1999 - 999,        (i * 7) % 1999 - 999,  (i * 13) % 1999 - 999,
                           (i * 17) % 1999 - 999, (i * 19) % 1999 - 999, (i * 23) % 1999 - 999};
     appendLine(&object, &line);
   }
@@ -254,7 +253,8 @@ Figures inChild(const std::function<Figures()>& work) {
   close(channel[1]);
   std::string text;
   char buffer[4096];
-  for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(got));
+  for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;)
+    text.append(buffer, static_cast<std::size_t>(got));
   close(channel[0]);
   int status = 0;
   waitpid(child, &status, 0);
@@ -266,12 +266,6 @@ Figures inChild(const std::function<Figures()>& work) {
   }
   return figures;
 }
-
-struct Row {
-  const char* name;
-  double goal;         // the limit, in the row's unit
-  const char* reference;  // the figure the goal is a multiple of, or null for a fixed goal
-};
 
 void printSummary(const std::map<int, Figures>& editor, const std::map<int, Figures>& references,
                   const std::map<int, double>& fileMiB) {
@@ -338,7 +332,8 @@ int main(int argc, char** argv) {
       writeObject(path, size);
       return Figures{};
     });
-    fileMiB[size] = static_cast<double>(std::ifstream(path, std::ios::binary | std::ios::ate).tellg()) / (1024.0 * 1024.0);
+    fileMiB[size] =
+        static_cast<double>(std::ifstream(path, std::ios::binary | std::ios::ate).tellg()) / (1024.0 * 1024.0);
     editor[size] = inChild([&] { return runEditor(path, size); });
     references[size] = inChild([&] { return runReferences(path, folder.path()); });
   }

@@ -26,9 +26,8 @@ void finishReading() {
 
 void startReadingCommandLineObject(const char* fileName) {
   dropCommandLineObject();
-  pending.reader = std::thread([name = std::string(fileName)] {
-    pending.status = readObjectFile(name.c_str(), &pending.object, true, true);
-  });
+  pending.reader = std::thread(
+      [name = std::string(fileName)] { pending.status = readObjectFile(name.c_str(), &pending.object, true, true); });
 }
 
 ObjectFileStatus takeCommandLineObject(WireObject* object) {

@@ -28,6 +28,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -225,11 +226,16 @@ Figures runReferences(const std::string& objectPath, const std::string& folder) 
 
 // ---- The driving process ----
 
+// Lines of every direction and length across the whole coordinate range,
+// each its own: an object whose lines repeat would flatter any step that
+// could skip repeats.
 void writeObject(const std::string& path, int count) {
   WireObject object{};
+  std::mt19937 random(20261216);
+  std::uniform_int_distribution<std::int32_t> coordinate(-999, 999);
   for (int i = 0; i < count; ++i) {
-    const LineRecord line{i % 1999 - 999,        (i * 7) % 1999 - 999,  (i * 13) % 1999 - 999,
-                          (i * 17) % 1999 - 999, (i * 19) % 1999 - 999, (i * 23) % 1999 - 999};
+    const LineRecord line{coordinate(random), coordinate(random), coordinate(random),
+                          coordinate(random), coordinate(random), coordinate(random)};
     appendLine(&object, &line);
   }
   writeObjectFile(path.c_str(), &object);

@@ -59,13 +59,23 @@ void formatHeader(const ObjectHeader& h, char* out) {
 
 char* formatSigned(std::int32_t value, int digits, char* out) {
   *out++ = value < 0 ? '-' : '+';
+  std::uint32_t magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+  // Digits two at a time from a table: a million-line object is six million
+  // numbers each time the editor lists it or a file is written.
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
   char reversed[10];
   int count = 0;
-  std::uint32_t magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
-  do {
-    reversed[count++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude > 0);
+  while (magnitude >= 100) {
+    const std::uint32_t pair = magnitude % 100;
+    magnitude /= 100;
+    reversed[count++] = kPairs[2 * pair + 1];
+    reversed[count++] = kPairs[2 * pair];
+  }
+  reversed[count++] = kPairs[2 * magnitude + 1];
+  if (magnitude >= 10) reversed[count++] = kPairs[2 * magnitude];
   for (int pad = count; pad < digits; ++pad) *out++ = '0';
   while (count > 0) *out++ = reversed[--count];
   return out;

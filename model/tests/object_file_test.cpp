@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/object_file.h"
+#include "model/object_file_columns.h"
 #include "model/tests/object_builders.h"
 #include "tests/support/run_as_nobody.h"
 
@@ -235,6 +236,36 @@ TEST(HeaderRewrite, MissingFileIsNotCreated) {
   OwnedObject object;
   EXPECT_EQ(rewriteObjectHeader(path.c_str(), object.get()), OBJ_OPEN_FAILED);
   EXPECT_NE(access(path.c_str(), F_OK), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The sign, then the magnitude in decimal with zeros in front up to
+// `digits` digits.
+std::string expectedSigned(std::int32_t value, int digits) {
+  const long long wide = value;
+  const std::string magnitude = std::to_string(wide < 0 ? -wide : wide);
+  const std::size_t width = static_cast<std::size_t>(digits);
+  return (value < 0 ? "-" : "+") + std::string(width > magnitude.size() ? width - magnitude.size() : 0, '0') +
+         magnitude;
+}
+
+TEST(SignedField, EveryValueHasItsSignAndAtLeastItsDigits) {
+  std::vector<std::int32_t> values = {0,    1,     9,     10,     11,      99,         100,         101,
+                                      999,  1000,  1001,  9999,   10000,   99999,      100000,      999999,
+                                      -1,   -9,    -10,   -99,    -100,    -999,       -1000,       -99999,
+                                      -100000, 2147483647, -2147483647, -2147483647 - 1};
+  std::mt19937 random(7);
+  for (int i = 0; i < 1000; ++i) values.push_back(static_cast<std::int32_t>(random()));
+  for (std::int32_t value : values) {
+    for (int digits : {1, 4, 5, 12}) {
+      char text[32];
+      char* end = objfile::formatSigned(value, digits, text);
+      ASSERT_EQ(std::string(text, static_cast<std::size_t>(end - text)), expectedSigned(value, digits)) << value << " in " << digits << " digits";
+    }
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "window/window_table.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 
@@ -17,6 +18,9 @@ struct Table {
   // message looks its window up, and handles are never used twice, so a
   // slot per handle ever given finds one without a search.
   std::vector<std::shared_ptr<WindowRecord>> byHandle;
+  // Windows destroyed so far: a record a thread found stays the record of
+  // its handle until this changes.
+  std::atomic<std::uint64_t> removals{0};
   std::vector<QPointer<QWidget>> retired;
 };
 
@@ -50,10 +54,24 @@ HWND createWindow(const WindowSpec& fields) {
 }
 
 std::shared_ptr<WindowRecord> findWindow(HWND hwnd) {
+  // Messages come in runs to one window (a list being filled gets two per
+  // line, each looked up by the send and by the list's procedure), so each
+  // thread keeps the last record it found and takes it again without the
+  // table's lock while no window has been destroyed since.
+  struct Recent {
+    HWND hwnd = NULLHANDLE;
+    std::uint64_t removals = 0;
+    std::shared_ptr<WindowRecord> record;
+  };
+  thread_local Recent recent;
+  if (recent.record && recent.hwnd == hwnd &&
+      recent.removals == table().removals.load(std::memory_order_acquire))
+    return recent.record;
   std::lock_guard lock(table().mutex);
   const auto& byHandle = table().byHandle;
   if (hwnd < kFirstWindow || hwnd - kFirstWindow >= byHandle.size()) return nullptr;
-  return byHandle[hwnd - kFirstWindow];
+  recent = {hwnd, table().removals.load(std::memory_order_relaxed), byHandle[hwnd - kFirstWindow]};
+  return recent.record;
 }
 
 std::vector<HWND> childrenOf(HWND parent) {
@@ -83,6 +101,7 @@ void removeWindow(HWND hwnd) {
     record = it->second;
     table().windows.erase(it);
     table().byHandle[hwnd - kFirstWindow].reset();
+    table().removals.fetch_add(1, std::memory_order_release);
   }
   record->destroyed = true;
   if (record->widget) record->widget->setProperty(kHandleProperty, QVariant());

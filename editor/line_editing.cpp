@@ -5,6 +5,7 @@
 // objectDisplay has the same lines; each item's ListItemLink points at the
 // item's line in both. Lines go in at the top of all three and come out one
 // item with its two lines at a time; undo puts them back where they were.
+#include <algorithm>
 #include <cstring>
 
 #include "editor/editids.h"
@@ -50,11 +51,23 @@ HWND lineList(const EditorState* state) { return WinWindowFromID(state->dialogWi
 
 }  // namespace
 
+// Where each number of a 49-character line text starts.
+constexpr int kNumberPlaces[6] = {2, 9, 16, 28, 35, 42};
+
 // "( %+4.4d, %+4.4d, %+4.4d ) - ( %+4.4d, %+4.4d, %+4.4d )", formatted by
 // hand: opening a large object formats one text per line. Even the widest
 // 32-bit values fit `text`, which holds textBuffer's 256 characters.
 void formatLineText(const LineRecord* line, char* text) {
   const LONG values[6] = {line->x1, line->y1, line->z1, line->x2, line->y2, line->z2};
+  // Numbers of at most four digits, as the editor's own coordinates are,
+  // go into the fixed places of the 49-character text.
+  if (std::all_of(values, values + 6, [](LONG v) { return v >= -9999 && v <= 9999; })) {
+    static constexpr char kTemplate[] = "( +0000, +0000, +0000 ) - ( +0000, +0000, +0000 )";
+    static_assert(sizeof kTemplate == kLineTextLength + 1);
+    std::memcpy(text, kTemplate, sizeof kTemplate);
+    for (int i = 0; i < 6; ++i) objfile::formatSigned(values[i], 4, text + kNumberPlaces[i]);
+    return;
+  }
   char* out = text;
   for (int i = 0; i < 6; ++i) {
     const char* before = i == 0 ? "( " : i == 3 ? " ) - ( " : ", ";
@@ -67,10 +80,10 @@ void formatLineText(const LineRecord* line, char* text) {
 }
 
 void parseLineText(const char* text, LONG values[6]) {
-  // The first character of each number in the 49-character text. A number
-  // is read with the object file's field grammar, up to its first non-digit.
-  constexpr int kPositions[6] = {2, 9, 16, 28, 35, 42};
-  for (int i = 0; i < 6; ++i) values[i] = objfile::parseField(text + kPositions[i], static_cast<int>(kLineTextLength) - kPositions[i]);
+  // A number is read with the object file's field grammar, up to its first
+  // non-digit.
+  for (int i = 0; i < 6; ++i)
+    values[i] = objfile::parseField(text + kNumberPlaces[i], static_cast<int>(kLineTextLength) - kNumberPlaces[i]);
 }
 
 int fillLineList(EditorState* state) {

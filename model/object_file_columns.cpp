@@ -66,6 +66,19 @@ char* formatSigned(std::int32_t value, int digits, char* out) {
       "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
       "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
       "8081828384858687888990919293949596979899";
+  // The widths that lists and files use, whole, without a loop.
+  if (digits == 4 && magnitude < 10000) {
+    std::memcpy(out, kPairs + 2 * (magnitude / 100), 2);
+    std::memcpy(out + 2, kPairs + 2 * (magnitude % 100), 2);
+    return out + 4;
+  }
+  if (digits == 5 && magnitude < 100000) {
+    *out = static_cast<char>('0' + magnitude / 10000);
+    magnitude %= 10000;
+    std::memcpy(out + 1, kPairs + 2 * (magnitude / 100), 2);
+    std::memcpy(out + 3, kPairs + 2 * (magnitude % 100), 2);
+    return out + 5;
+  }
   char reversed[10];
   int count = 0;
   while (magnitude >= 100) {

@@ -60,6 +60,13 @@ TEST(LineText, FormatAndParseAreInverse) {
   }
 }
 
+TEST(LineText, NumbersOfMoreThanFourDigitsWidenTheText) {
+  const LineRecord line{12345, -99999, 9999, -10000, 0, 2147483647};
+  char text[256];
+  formatLineText(&line, text);
+  EXPECT_STREQ(text, "( +12345, -99999, +9999 ) - ( -10000, +0000, +2147483647 )");
+}
+
 TEST(LineText, ParseReadsEachNumberFromItsPosition) {
   LONG values[6];
   parseLineText("(   12,   -7 ,  +0003 ) - ( 0100x, -   1,  +999 )", values);

@@ -17,6 +17,11 @@ target_link_libraries(windows_test PRIVATE platform_internals platform_testing Q
 gtest_discover_tests(windows_test DISCOVERY_MODE PRE_TEST
   PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 
+# The list box's item store on its own: no windows, no Qt.
+add_executable(list_store_test ${CMAKE_CURRENT_LIST_DIR}/list_store_test.cpp)
+target_link_libraries(list_store_test PRIVATE platform platform_internals GTest::gtest_main)
+gtest_discover_tests(list_store_test DISCOVERY_MODE PRE_TEST)
+
 # The list box's columns must line up even where "Monospace" names a face
 # whose characters do not all advance alike.
 add_test(NAME ListBoxTest.ColumnsLineUpWhenMonospaceIsProportional

@@ -17,7 +17,7 @@ namespace pmwin {
 ListBox::ListBox(QWidget* parent) : QAbstractScrollArea(parent) {
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   verticalScrollBar()->setSingleStep(1);
-  itemsChanged();
+  fitScrollBar();
 }
 
 // A pixel above and below the letters, so that a selected row's highlight
@@ -26,17 +26,32 @@ int ListBox::rowHeight() const { return fontMetrics().height() + 2; }
 
 std::int32_t ListBox::pageRows() const { return std::max(1, viewport()->height() / rowHeight()); }
 
-void ListBox::itemsChanged() {
+void ListBox::itemsChanged(std::int32_t row) {
+  // The scroll area answers every change of its scroll bar's range with a
+  // queued call; fitting the range once per turn of the event loop, not
+  // once per item, keeps filling a million items from queueing a million
+  // calls. Queued before the update, so the paint sees the new range.
+  if (!rangeStale_) {
+    rangeStale_ = true;
+    QMetaObject::invokeMethod(this, [this] { fitScrollBar(); }, Qt::QueuedConnection);
+  }
+  // Rows move from `row` down: a change below the last row on screen shows
+  // only in the scroll bar, which is how filling a list from the end
+  // costs no repaint per item.
+  if (std::int64_t{row - verticalScrollBar()->value()} * rowHeight() < viewport()->height()) viewport()->update();
+}
+
+void ListBox::fitScrollBar() {
+  rangeStale_ = false;
   const std::int32_t page = pageRows();
   QScrollBar* bar = verticalScrollBar();
   bar->setRange(0, std::max(0, items_.count() - page));
   bar->setPageStep(page);
-  viewport()->update();
 }
 
 void ListBox::inserted(std::int32_t row) {
   if (selected_ >= row) ++selected_;
-  itemsChanged();
+  itemsChanged(row);
 }
 
 void ListBox::removed(std::int32_t row) {
@@ -45,12 +60,12 @@ void ListBox::removed(std::int32_t row) {
   } else if (selected_ > row) {
     --selected_;
   }
-  itemsChanged();
+  itemsChanged(row);
 }
 
 void ListBox::cleared() {
   selected_ = -1;
-  itemsChanged();
+  itemsChanged(0);
 }
 
 void ListBox::select(std::int32_t row) {
@@ -63,6 +78,7 @@ void ListBox::select(std::int32_t row) {
 }
 
 void ListBox::scrollTo(std::int32_t row) {
+  if (rangeStale_) fitScrollBar();
   QScrollBar* bar = verticalScrollBar();
   const std::int32_t page = pageRows();
   if (row < bar->value()) {
@@ -81,7 +97,6 @@ QRect ListBox::rowRect(std::int32_t row) const {
 
 void ListBox::paintEvent(QPaintEvent* event) {
   QPainter painter(viewport());
-  const QFontMetrics metrics = fontMetrics();
   const int height = rowHeight();
   // Where item views put their text: a focus frame's margin and a pixel.
   const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
@@ -96,10 +111,19 @@ void ListBox::paintEvent(QPaintEvent* event) {
       role = QPalette::HighlightedText;
     }
     painter.setPen(palette().color(role));
-    const std::string_view text = items_.text(row);
-    painter.drawText(margin, line.top() + 1 + metrics.ascent(),
-                     QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    painter.drawStaticText(margin, line.top() + 1, laidOut(items_.text(row)));
   }
+}
+
+const QStaticText& ListBox::laidOut(std::string_view text) {
+  std::string key(text);
+  auto known = layouts_.find(key);
+  if (known != layouts_.end()) return known->second;
+  // Enough for the rows on screen and those a change brings onto it.
+  if (layouts_.size() > 4 * static_cast<std::size_t>(pageRows())) layouts_.clear();
+  QStaticText layout(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  layout.setTextFormat(Qt::PlainText);
+  return layouts_.emplace(std::move(key), std::move(layout)).first->second;
 }
 
 void ListBox::scrollContentsBy(int, int) {
@@ -109,12 +133,15 @@ void ListBox::scrollContentsBy(int, int) {
 
 void ListBox::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
-  itemsChanged();
+  fitScrollBar();
 }
 
 void ListBox::changeEvent(QEvent* event) {
   QAbstractScrollArea::changeEvent(event);
-  if (event->type() == QEvent::FontChange) itemsChanged();
+  if (event->type() == QEvent::FontChange) {
+    layouts_.clear();
+    fitScrollBar();
+  }
 }
 
 void ListBox::mousePressEvent(QMouseEvent* event) {

@@ -13,7 +13,10 @@
 
 #include <QAbstractScrollArea>
 #include <QElapsedTimer>
+#include <QStaticText>
 #include <QString>
+#include <string>
+#include <unordered_map>
 
 #include "controls/list_store.h"
 
@@ -52,7 +55,11 @@ class ListBox final : public QAbstractScrollArea {
   int rowHeight() const;
   // Rows that fit the viewport whole; at least one.
   std::int32_t pageRows() const;
-  void itemsChanged();
+  // After items changed from `row` on: repaints what shows, and fits the
+  // scroll bar's range to the items soon.
+  void itemsChanged(std::int32_t row);
+  void fitScrollBar();
+  const QStaticText& laidOut(std::string_view text);
   void scrollTo(std::int32_t row);
   // Selects the next item whose text starts with what was typed, as a
   // person types a name into a list.
@@ -63,6 +70,11 @@ class ListBox final : public QAbstractScrollArea {
   std::int32_t selected_ = -1;
   QString typed_;
   QElapsedTimer lastTyped_;
+  bool rangeStale_ = false;
+  // The texts of the rows last drawn, laid out: a change moves most rows
+  // on screen without changing their texts, and laying a text out costs
+  // more than drawing it.
+  std::unordered_map<std::string, QStaticText> layouts_;
 };
 
 }  // namespace pmwin

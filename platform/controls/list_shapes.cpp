@@ -21,7 +21,9 @@ std::uint32_t TextShapes::split(std::string_view text, std::vector<std::uint64_t
   std::size_t i = 0;
   while (i < text.size()) {
     if (!isDigit(text[i])) {
-      key_ += text[i++];
+      const std::size_t start = i;
+      while (i < text.size() && !isDigit(text[i])) ++i;
+      key_.append(text, start, i - start);
       continue;
     }
     std::uint64_t value = 0;
@@ -53,14 +55,17 @@ std::uint32_t TextShapes::split(std::string_view text, std::vector<std::uint64_t
 
 void TextShapes::join(std::uint32_t shape, const std::uint64_t* numbers, std::string& out) const {
   const std::string& key = shapes_[shape].key;
-  for (std::size_t i = 0; i < key.size(); ++i) {
+  std::size_t i = 0;
+  while (i < key.size()) {
     if (!isDigit(key[i])) {
-      out += key[i];
+      const std::size_t start = i;
+      while (i < key.size() && !isDigit(key[i])) ++i;
+      out.append(key, start, i - start);
       continue;
     }
     // The run's digits, leading zeros included, written from the right.
     const auto length = static_cast<std::size_t>((key[i] - '0') * 10 + (key[i + 1] - '0'));
-    i += 1;
+    i += 2;
     out.resize(out.size() + length);
     std::uint64_t value = *numbers++;
     for (std::size_t d = 0; d < length; ++d) {

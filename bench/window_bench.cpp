@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QImage>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <random>
@@ -108,24 +109,36 @@ std::size_t heapInUse() {
   return info.uordblks + info.hblkhd;
 }
 
+double nsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+}
+
 void BM_ListFill(benchmark::State& state) {
   Layer& l = layer();
   const auto items = static_cast<LONG>(state.range(0));
   double bytesPerItem = 0;
+  double sendNs = 0;
+  double fillNs = 0;
   for (auto _ : state) {
     state.PauseTiming();
     WinSendMsg(l.list, LM_DELETEALL, nullptr, nullptr);
     repaint();
     const std::size_t before = heapInUse();
     state.ResumeTiming();
+    const auto filling = std::chrono::steady_clock::now();
     fill(l, items);
+    fillNs = nsSince(filling) / items;
     state.PauseTiming();
     bytesPerItem = static_cast<double>(heapInUse() - before) / items;
+    // The reference: two sends per item of a message the list answers
+    // without touching its items.
+    const auto sending = std::chrono::steady_clock::now();
+    for (LONG i = 0; i < 2 * items; ++i) benchmark::DoNotOptimize(itemCount(l));
+    sendNs = nsSince(sending) / items;
     state.ResumeTiming();
   }
-  state.counters["ns_per_item"] = benchmark::Counter(static_cast<double>(items) * 1e-9,
-                                                     benchmark::Counter::kIsIterationInvariantRate |
-                                                         benchmark::Counter::kInvert);
+  state.counters["two_bare_sends_ns"] = sendNs;
+  state.counters["ns_per_item"] = fillNs;
   state.counters["bytes_per_item"] = bytesPerItem;
   state.SetLabel("goal: well under 200 ns and about 10 bytes per item");
 }
@@ -192,15 +205,16 @@ void BM_ListReadAllTexts(benchmark::State& state) {
   Layer& l = layer();
   refill(l, kMaxItems);
   char buffer[256] = {};
+  double readNs = 0;
   for (auto _ : state) {
+    const auto reading = std::chrono::steady_clock::now();
     for (LONG i = 0; i < kMaxItems; ++i) {
       WinSendMsg(l.list, LM_QUERYITEMTEXT, MPFROMITEMANDSIZE(i, sizeof buffer), MPFROMP(buffer));
     }
+    readNs = nsSince(reading) / kMaxItems;
     benchmark::DoNotOptimize(buffer);
   }
-  state.counters["ns_per_item"] = benchmark::Counter(static_cast<double>(kMaxItems) * 1e-9,
-                                                     benchmark::Counter::kIsIterationInvariantRate |
-                                                         benchmark::Counter::kInvert);
+  state.counters["ns_per_item"] = readNs;
 }
 BENCHMARK(BM_ListReadAllTexts)->Unit(benchmark::kMillisecond);
 

@@ -14,17 +14,18 @@
 
 namespace pmwin {
 
-ListBox::ListBox(QWidget* parent) : QAbstractScrollArea(parent) {
+ListBox::ListBox(QWidget* parent) : QAbstractScrollArea(parent), rowHeight_(heightOfRows()) {
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   verticalScrollBar()->setSingleStep(1);
   fitScrollBar();
 }
 
+
 // A pixel above and below the letters, so that a selected row's highlight
 // does not touch them.
-int ListBox::rowHeight() const { return fontMetrics().height() + 2; }
+int ListBox::heightOfRows() const { return fontMetrics().height() + 2; }
 
-std::int32_t ListBox::pageRows() const { return std::max(1, viewport()->height() / rowHeight()); }
+std::int32_t ListBox::pageRows() const { return std::max(1, viewport()->height() / rowHeight_); }
 
 void ListBox::itemsChanged(std::int32_t row) {
   // The scroll area answers every change of its scroll bar's range with a
@@ -38,7 +39,7 @@ void ListBox::itemsChanged(std::int32_t row) {
   // Rows move from `row` down: a change below the last row on screen shows
   // only in the scroll bar, which is how filling a list from the end
   // costs no repaint per item.
-  if (std::int64_t{row - verticalScrollBar()->value()} * rowHeight() < viewport()->height()) viewport()->update();
+  if (std::int64_t{row - verticalScrollBar()->value()} * rowHeight_ < viewport()->height()) viewport()->update();
 }
 
 void ListBox::fitScrollBar() {
@@ -90,14 +91,14 @@ void ListBox::scrollTo(std::int32_t row) {
 
 QRect ListBox::rowRect(std::int32_t row) const {
   const std::int32_t first = verticalScrollBar()->value();
-  const int height = rowHeight();
+  const int height = rowHeight_;
   if (row < first || row >= items_.count() || std::int64_t{row - first} * height >= viewport()->height()) return {};
   return QRect(0, (row - first) * height, viewport()->width(), height);
 }
 
 void ListBox::paintEvent(QPaintEvent* event) {
   QPainter painter(viewport());
-  const int height = rowHeight();
+  const int height = rowHeight_;
   // Where item views put their text: a focus frame's margin and a pixel.
   const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
   const QRect dirty = event->rect();
@@ -139,6 +140,7 @@ void ListBox::resizeEvent(QResizeEvent* event) {
 void ListBox::changeEvent(QEvent* event) {
   QAbstractScrollArea::changeEvent(event);
   if (event->type() == QEvent::FontChange) {
+    rowHeight_ = heightOfRows();
     layouts_.clear();
     fitScrollBar();
   }
@@ -149,7 +151,7 @@ void ListBox::mousePressEvent(QMouseEvent* event) {
     QAbstractScrollArea::mousePressEvent(event);
     return;
   }
-  const std::int32_t row = verticalScrollBar()->value() + event->position().toPoint().y() / rowHeight();
+  const std::int32_t row = verticalScrollBar()->value() + event->position().toPoint().y() / rowHeight_;
   if (row < items_.count()) select(row);
 }
 

@@ -52,7 +52,7 @@ class ListBox final : public QAbstractScrollArea {
   void scrollContentsBy(int dx, int dy) override;
 
  private:
-  int rowHeight() const;
+  int heightOfRows() const;
   // Rows that fit the viewport whole; at least one.
   std::int32_t pageRows() const;
   // After items changed from `row` on: repaints what shows, and fits the
@@ -67,6 +67,7 @@ class ListBox final : public QAbstractScrollArea {
   void offerToOwner(QKeyEvent* event);
 
   ListStore items_;
+  int rowHeight_;  // of the font; asking the font each time costs more than a change of the items
   std::int32_t selected_ = -1;
   QString typed_;
   QElapsedTimer lastTyped_;

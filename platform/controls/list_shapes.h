@@ -41,14 +41,22 @@ class TextShapes {
   void clear();
 
  private:
+  // The bytes before a digit run and the run's length; a shape's last
+  // piece has the bytes after its last run and length 0.
+  struct Piece {
+    std::uint32_t bytes;
+    std::uint32_t run;
+  };
   struct Shape {
-    // The text with each digit run replaced by two digits that give its
-    // length; the bytes between runs hold no digits, so this is
-    // unambiguous, and equal keys mean equal shapes.
-    std::string key;
+    std::string between;  // the bytes between the runs, one after another
+    std::vector<Piece> pieces;
+    std::size_t length;  // of its texts
     std::uint32_t runs;
   };
   std::vector<Shape> shapes_;
+  // Shapes by key: the text with each digit run replaced by two digits
+  // that give its length. The bytes between runs hold no digits, so equal
+  // keys mean equal shapes.
   std::unordered_map<std::string, std::uint32_t> ids_;
   std::string key_;  // split()'s scratch, kept to keep its capacity
 };

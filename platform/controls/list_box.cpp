@@ -20,7 +20,6 @@ ListBox::ListBox(QWidget* parent) : QAbstractScrollArea(parent), rowHeight_(heig
   fitScrollBar();
 }
 
-
 // A pixel above and below the letters, so that a selected row's highlight
 // does not touch them.
 int ListBox::heightOfRows() const { return fontMetrics().height() + 2; }

@@ -1,14 +1,26 @@
 // The window layer's speed goals:
-//   - a list box of 100,000 items: one insert or delete at the top, with
-//     the repaint it causes, in at most 10 ms;
+//   - a list box of 100,000 or 1,000,000 items: one insert or delete at the
+//     top, in the middle or at the end, with the repaint it causes, well
+//     under 1 ms, and no dearer at a million items than at a hundred
+//     thousand;
+//   - filling it from the end as the editor does (LM_INSERTITEM at LIT_END
+//     and LM_SETITEMHANDLE per item): well under 200 ns per item, at most
+//     about 10 bytes of heap per item for the editor's line texts;
+//   - reading every text back in order, as Save does: cheap per item;
 //   - 100,000 lines across a 434 x 286 pane drawn through GpiMove/GpiLine
 //     into the backing image in at most 50 ms.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <QApplication>
 #include <QImage>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/image_ps.h"
 #include "platform/pmwin.h"
@@ -19,15 +31,27 @@ namespace {
 
 constexpr USHORT kDialog = 900;
 constexpr USHORT kList = 901;
+constexpr int kMaxItems = 1000000;
+constexpr std::size_t kTextSize = 49;
+
+// What the editor attaches to each item: a 16-byte record, allocated one
+// after another as the list is filled.
+struct Record {
+  void* first;
+  void* second;
+};
 
 struct Layer {
   HAB hab;
   HMQ hmq;
   HWND dialog;
-  QWidget* list;
+  HWND list;
+  std::string texts;  // kMaxItems line texts of kTextSize bytes, each followed by a zero
+  std::vector<std::unique_ptr<Record>> records;
 };
 
-// One dialog holding one list box of 100,000 items, shown.
+// One shown dialog holding one list box, the editor's line texts with
+// coordinates from -999 to 999, and a record for each.
 Layer& layer() {
   static Layer* instance = [] {
     // Headless unless a display was asked for.
@@ -39,52 +63,160 @@ Layer& layer() {
                                         {{ControlClass::ListBox, "", kList, 4, 4, 278, 100, WS_TABSTOP | WS_VISIBLE,
                                           {ppText(PP_FONTNAMESIZE, "10.System Monospaced")}}}});
     l->dialog = WinLoadDlg(HWND_DESKTOP, NULLHANDLE, nullptr, NULLHANDLE, kDialog, nullptr);
-    const std::string text = "( +0000, +0000, +0000 ) - ( +0100, -0050, +1000 )";
-    for (int i = 0; i < 100000; ++i) {
-      WinSendDlgItemMsg(l->dialog, kList, LM_INSERTITEM, MPFROMLONG(LIT_END), MPFROMP(text.c_str()));
+    l->list = WinWindowFromID(l->dialog, kList);
+    std::mt19937 random(1);
+    std::uniform_int_distribution<int> c(-999, 999);
+    l->texts.resize(kMaxItems * (kTextSize + 1));
+    for (int i = 0; i < kMaxItems; ++i) {
+      std::snprintf(&l->texts[static_cast<std::size_t>(i) * (kTextSize + 1)], kTextSize + 1,
+                    "( %+4.4d, %+4.4d, %+4.4d ) - ( %+4.4d, %+4.4d, %+4.4d )", c(random), c(random), c(random),
+                    c(random), c(random), c(random));
     }
-    l->list = pmtest::widgetOf(WinWindowFromID(l->dialog, kList));
+    l->records.reserve(kMaxItems);
+    for (int i = 0; i < kMaxItems; ++i) l->records.push_back(std::make_unique<Record>());
     QCoreApplication::processEvents();
-    l->list->repaint();
     return l;
   }();
   return *instance;
 }
 
-void BM_ListInsertAtTopWithRepaint(benchmark::State& state) {
-  Layer& l = layer();
-  const char* text = "( +0001, +0002, +0003 ) - ( +0004, +0005, +0006 )";
-  for (auto _ : state) {
-    WinSendDlgItemMsg(l.dialog, kList, LM_INSERTITEM, MPFROMSHORT(0), MPFROMP(text));
-    QCoreApplication::processEvents();
-    l.list->repaint();
-    state.PauseTiming();
-    WinSendDlgItemMsg(l.dialog, kList, LM_DELETEITEM, MPFROMSHORT(0), nullptr);
-    QCoreApplication::processEvents();
-    l.list->repaint();
-    state.ResumeTiming();
-  }
-  state.counters["items"] = static_cast<double>(LONGFROMMR(WinSendDlgItemMsg(l.dialog, kList, LM_QUERYITEMCOUNT, nullptr, nullptr)));
-  state.SetLabel("goal: at most 10 ms");
-}
-BENCHMARK(BM_ListInsertAtTopWithRepaint)->Unit(benchmark::kMillisecond);
+const char* textOf(const Layer& l, LONG i) { return &l.texts[static_cast<std::size_t>(i) * (kTextSize + 1)]; }
 
-void BM_ListDeleteAtTopWithRepaint(benchmark::State& state) {
+LONG itemCount(const Layer& l) { return LONGFROMMR(WinSendMsg(l.list, LM_QUERYITEMCOUNT, nullptr, nullptr)); }
+
+// Fills the list from the end with `items` texts and their records, as the
+// editor's start-up does.
+void fill(Layer& l, LONG items) {
+  for (LONG i = 0; i < items; ++i) {
+    const LONG index = LONGFROMMR(WinSendMsg(l.list, LM_INSERTITEM, MPFROMLONG(LIT_END), MPFROMP(textOf(l, i))));
+    WinSendMsg(l.list, LM_SETITEMHANDLE, MPFROMLONG(index), MPFROMP(l.records[static_cast<std::size_t>(i)].get()));
+  }
+}
+
+// Brings the list to `items` items, unless it has them already.
+void refill(Layer& l, LONG items) {
+  if (itemCount(l) == items) return;
+  WinSendMsg(l.list, LM_DELETEALL, nullptr, nullptr);
+  fill(l, items);
+}
+
+// Handles what a change queued: the list's scroll bar and the repaint of
+// its rows, as the screen shows the change.
+void repaint() { QCoreApplication::processEvents(); }
+
+std::size_t heapInUse() {
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
+
+double nsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_ListFill(benchmark::State& state) {
   Layer& l = layer();
-  const char* text = "( +0001, +0002, +0003 ) - ( +0004, +0005, +0006 )";
+  const auto items = static_cast<LONG>(state.range(0));
+  double bytesPerItem = 0;
+  double sendNs = 0;
+  double fillNs = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    WinSendDlgItemMsg(l.dialog, kList, LM_INSERTITEM, MPFROMSHORT(0), MPFROMP(text));
-    QCoreApplication::processEvents();
-    l.list->repaint();
+    WinSendMsg(l.list, LM_DELETEALL, nullptr, nullptr);
+    repaint();
+    const std::size_t before = heapInUse();
     state.ResumeTiming();
-    WinSendDlgItemMsg(l.dialog, kList, LM_DELETEITEM, MPFROMSHORT(0), nullptr);
-    QCoreApplication::processEvents();
-    l.list->repaint();
+    const auto filling = std::chrono::steady_clock::now();
+    fill(l, items);
+    fillNs = nsSince(filling) / items;
+    state.PauseTiming();
+    bytesPerItem = static_cast<double>(heapInUse() - before) / items;
+    // The reference: two sends per item of a message the list answers
+    // without touching its items.
+    const auto sending = std::chrono::steady_clock::now();
+    for (LONG i = 0; i < 2 * items; ++i) benchmark::DoNotOptimize(itemCount(l));
+    sendNs = nsSince(sending) / items;
+    state.ResumeTiming();
   }
-  state.SetLabel("goal: at most 10 ms");
+  state.counters["two_bare_sends_ns"] = sendNs;
+  state.counters["ns_per_item"] = fillNs;
+  state.counters["bytes_per_item"] = bytesPerItem;
+  state.SetLabel("goal: well under 200 ns and about 10 bytes per item");
 }
-BENCHMARK(BM_ListDeleteAtTopWithRepaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListFill)->Arg(100000)->Arg(kMaxItems)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Where a change happens: the top, the middle or the end of the list.
+LONG placeOf(LONG where, LONG count) { return where == 0 ? 0 : where == 1 ? count / 2 : count; }
+const char* nameOf(LONG where) { return where == 0 ? "top" : where == 1 ? "middle" : "end"; }
+
+// Shows the place of the change on screen, as a user looking at it would
+// have it, so that the repaint draws the changed rows.
+void showPlace(Layer& l, LONG place) {
+  const LONG count = itemCount(l);
+  WinSendMsg(l.list, LM_SELECTITEM, MPFROMLONG(std::min(place, count - 1)), MPFROMLONG(TRUE));
+  WinSendMsg(l.list, LM_SELECTITEM, MPFROMLONG(LIT_NONE), MPFROMLONG(FALSE));
+  repaint();
+}
+
+const char* kNewText = "( +0001, +0002, +0003 ) - ( +0004, +0005, +0006 )";
+
+void BM_ListInsertWithRepaint(benchmark::State& state) {
+  Layer& l = layer();
+  refill(l, static_cast<LONG>(state.range(0)));
+  const LONG place = placeOf(static_cast<LONG>(state.range(1)), itemCount(l));
+  showPlace(l, place);
+  for (auto _ : state) {
+    WinSendMsg(l.list, LM_INSERTITEM, MPFROMLONG(place), MPFROMP(kNewText));
+    repaint();
+    state.PauseTiming();
+    WinSendMsg(l.list, LM_DELETEITEM, MPFROMLONG(place), nullptr);
+    repaint();
+    state.ResumeTiming();
+  }
+  state.SetLabel(std::string(nameOf(static_cast<LONG>(state.range(1)))) + "; goal: well under 1 ms");
+}
+
+void BM_ListDeleteWithRepaint(benchmark::State& state) {
+  Layer& l = layer();
+  refill(l, static_cast<LONG>(state.range(0)));
+  const LONG place = placeOf(static_cast<LONG>(state.range(1)), itemCount(l) - 1);
+  showPlace(l, place);
+  for (auto _ : state) {
+    state.PauseTiming();
+    WinSendMsg(l.list, LM_INSERTITEM, MPFROMLONG(place), MPFROMP(kNewText));
+    repaint();
+    state.ResumeTiming();
+    WinSendMsg(l.list, LM_DELETEITEM, MPFROMLONG(place), nullptr);
+    repaint();
+  }
+  state.SetLabel(std::string(nameOf(static_cast<LONG>(state.range(1)))) + "; goal: well under 1 ms");
+}
+
+// Items, then the place: 0 top, 1 middle, 2 end.
+void places(benchmark::internal::Benchmark* b) {
+  for (int items : {100000, kMaxItems}) {
+    for (int where : {0, 1, 2}) b->Args({items, where});
+  }
+}
+BENCHMARK(BM_ListInsertWithRepaint)->Apply(places)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ListDeleteWithRepaint)->Apply(places)->Unit(benchmark::kMicrosecond);
+
+// Every text read in order into a 256-byte buffer, as Save reads them.
+void BM_ListReadAllTexts(benchmark::State& state) {
+  Layer& l = layer();
+  refill(l, kMaxItems);
+  char buffer[256] = {};
+  double readNs = 0;
+  for (auto _ : state) {
+    const auto reading = std::chrono::steady_clock::now();
+    for (LONG i = 0; i < kMaxItems; ++i) {
+      WinSendMsg(l.list, LM_QUERYITEMTEXT, MPFROMITEMANDSIZE(i, sizeof buffer), MPFROMP(buffer));
+    }
+    readNs = nsSince(reading) / kMaxItems;
+    benchmark::DoNotOptimize(buffer);
+  }
+  state.counters["ns_per_item"] = readNs;
+}
+BENCHMARK(BM_ListReadAllTexts)->Unit(benchmark::kMillisecond);
 
 // Draws the lines in white, each as a move and a line, as the preview does.
 void drawWhite(ImagePresentationSpace& ps, const std::vector<std::pair<POINTL, POINTL>>& lines) {

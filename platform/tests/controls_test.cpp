@@ -2,7 +2,6 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QLineEdit>
-#include <QListView>
 #include <QSpinBox>
 #include <cstring>
 

@@ -1,11 +1,10 @@
 // For each user action on a dialog, the exact messages its dialog procedure
 // receives, in order.
-#include <QAbstractItemView>
 #include <QAbstractSpinBox>
-#include <QListView>
 #include <QPushButton>
 #include <functional>
 
+#include "platform/testing/windows.h"
 #include "platform/tests/window_fixture.h"
 
 namespace testing_windows {
@@ -86,9 +85,9 @@ const SequenceCase kSequences[] = {
        auto& test = static_cast<MessageSequenceTest&>(base);
        focus(test, test.control(dialog, kList));
        trace().clear();
-       auto* list = static_cast<QListView*>(test.widgetOf(test.control(dialog, kList)));
-       const QRect item = list->visualRect(list->model()->index(1, 0));
-       QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
+       const pmtest::ListRow row = pmtest::listItemRow(test.control(dialog, kList), 1);
+       ASSERT_NE(row.widget, nullptr) << "item 1 is not on screen";
+       QTest::mouseClick(row.widget, Qt::LeftButton, {}, row.rect.center());
      },
      {"WM_CONTROL 13 LN_SELECT"}},
     {"SelectListItemByMessage",

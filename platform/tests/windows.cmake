@@ -6,6 +6,7 @@ add_executable(windows_test
   ${CMAKE_CURRENT_LIST_DIR}/painting_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/line_raster_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/controls_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/list_box_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialog_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/desktop_services_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/demo_test.cpp
@@ -16,6 +17,11 @@ target_include_directories(windows_test PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(windows_test PRIVATE platform_internals platform_testing Qt6::Test GTest::gtest_main)
 gtest_discover_tests(windows_test DISCOVERY_MODE PRE_TEST
   PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+
+# The list box's item store on its own: no windows, no Qt.
+add_executable(list_store_test ${CMAKE_CURRENT_LIST_DIR}/list_store_test.cpp)
+target_link_libraries(list_store_test PRIVATE platform platform_internals GTest::gtest_main)
+gtest_discover_tests(list_store_test DISCOVERY_MODE PRE_TEST)
 
 # The list box's columns must line up even where "Monospace" names a face
 # whose characters do not all advance alike.

@@ -18,6 +18,15 @@ QWidget* widgetOf(HWND hwnd);
 // whatever subclasses one), or null.
 const QImage* backingImageOf(HWND hwnd);
 
+// Where item `index` of list box `list` is on screen: the widget that
+// takes the mouse there and the item's row in that widget's coordinates.
+// A null widget when `list` is no list box or the item is not shown.
+struct ListRow {
+  QWidget* widget = nullptr;
+  QRect rect;
+};
+ListRow listItemRow(HWND list, LONG index);
+
 // The window whose widget is `widget` or its nearest ancestor, or NULLHANDLE.
 HWND windowFromWidget(const QWidget* widget);
 

@@ -1,0 +1,223 @@
+#include "controls/list_blocks.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <limits>
+
+namespace pmwin {
+namespace {
+
+// Values of `width` bits (0 to 64) one after another in 64-bit words,
+// low bits first; a value may straddle two words. Width 0 stores nothing
+// and reads 0, which is how a block whose items all agree costs no bits.
+class BitWriter {
+ public:
+  explicit BitWriter(std::uint64_t* words) : words_(words) {}
+  void write(std::uint64_t value, unsigned width) {
+    if (width == 0) return;
+    const std::size_t word = bit_ / 64;
+    const unsigned offset = bit_ % 64;
+    words_[word] |= value << offset;
+    if (offset + width > 64) words_[word + 1] |= value >> (64 - offset);
+    bit_ += width;
+  }
+
+ private:
+  std::uint64_t* words_;
+  std::size_t bit_ = 0;
+};
+
+class BitReader {
+ public:
+  BitReader(const std::uint64_t* words, std::size_t bit) : words_(words), bit_(bit) {}
+  std::uint64_t read(unsigned width) {
+    if (width == 0) return 0;
+    const std::size_t word = bit_ / 64;
+    const unsigned offset = bit_ % 64;
+    std::uint64_t value = words_[word] >> offset;
+    if (offset + width > 64) value |= words_[word + 1] << (64 - offset);
+    bit_ += width;
+    return width == 64 ? value : value & ((std::uint64_t{1} << width) - 1);
+  }
+
+ private:
+  const std::uint64_t* words_;
+  std::size_t bit_;
+};
+
+unsigned widthOf(std::uint64_t span) { return static_cast<unsigned>(std::bit_width(span)); }
+
+std::size_t lengthSize(std::size_t length) {
+  std::size_t bytes = 1;
+  for (; length >= 0x80; length >>= 7) ++bytes;
+  return bytes;
+}
+
+char* writeLength(char* out, std::size_t length) {
+  for (; length >= 0x80; length >>= 7) *out++ = static_cast<char>((length & 0x7F) | 0x80);
+  *out++ = static_cast<char>(length);
+  return out;
+}
+
+const char* readLength(const char* in, std::size_t& length) {
+  length = 0;
+  for (unsigned shift = 0;; shift += 7) {
+    const auto byte = static_cast<unsigned char>(*in++);
+    length |= static_cast<std::size_t>(byte & 0x7F) << shift;
+    if (!(byte & 0x80)) return in;
+  }
+}
+
+// Where the handle differences and the numbers begin, and how many words
+// the bits take; the raw texts start after them.
+std::size_t deltaBit(const PackedBlock& p) { return std::size_t{p.count} * p.shapeWidth; }
+std::size_t numberBit(const PackedBlock& p) { return deltaBit(p) + std::size_t{p.count - 1} * p.deltaWidth; }
+std::size_t bitWords(const PackedBlock& p) {
+  return (numberBit(p) + std::size_t{p.numberCount} * p.numberWidth + 63) / 64;
+}
+const char* rawTexts(const PackedBlock& p) { return reinterpret_cast<const char*>(p.data.get() + bitWords(p)); }
+
+}  // namespace
+
+void OpenBlock::insert(std::size_t k, std::string_view item, std::uintptr_t handle) {
+  const std::size_t at = starts[k];
+  text.insert(at, item);
+  starts.insert(starts.begin() + static_cast<std::ptrdiff_t>(k) + 1, at + item.size());
+  for (std::size_t j = k + 2; j < starts.size(); ++j) starts[j] += item.size();
+  handles.insert(handles.begin() + static_cast<std::ptrdiff_t>(k), handle);
+}
+
+void OpenBlock::erase(std::size_t k) {
+  const std::size_t length = starts[k + 1] - starts[k];
+  text.erase(starts[k], length);
+  starts.erase(starts.begin() + static_cast<std::ptrdiff_t>(k) + 1);
+  for (std::size_t j = k + 1; j < starts.size(); ++j) starts[j] -= length;
+  handles.erase(handles.begin() + static_cast<std::ptrdiff_t>(k));
+}
+
+void OpenBlock::append(const OpenBlock& other, std::size_t from, std::size_t to) {
+  const std::size_t end = text.size();
+  text.append(other.text, other.starts[from], other.starts[to] - other.starts[from]);
+  for (std::size_t j = from + 1; j <= to; ++j) starts.push_back(end + (other.starts[j] - other.starts[from]));
+  handles.insert(handles.end(), other.handles.begin() + static_cast<std::ptrdiff_t>(from),
+                 other.handles.begin() + static_cast<std::ptrdiff_t>(to));
+}
+
+void OpenBlock::truncate(std::size_t count) {
+  text.resize(starts[count]);
+  starts.resize(count + 1);
+  handles.resize(count);
+}
+
+void OpenBlock::clear() {
+  text.clear();
+  starts.assign(1, 0);
+  handles.clear();
+}
+
+PackedBlock pack(const OpenBlock& block, std::size_t from, std::size_t to, TextShapes& shapes,
+                 std::vector<std::uint64_t>& numbers) {
+  PackedBlock p;
+  p.count = static_cast<std::uint32_t>(to - from);
+  if (p.count == 0) return p;
+
+  numbers.clear();
+  std::vector<std::uint32_t> ids(p.count);
+  std::size_t rawBytes = 0;
+  std::uint32_t lowShape = UINT32_MAX, highShape = 0;
+  for (std::size_t k = from; k < to; ++k) {
+    const std::string_view text = block.item(k);
+    const std::uint32_t shape = shapes.split(text, numbers);
+    const std::uint32_t id = shape == TextShapes::kRaw ? 0 : shape + 1;
+    if (id == 0) rawBytes += lengthSize(text.size()) + text.size();
+    ids[k - from] = id;
+    lowShape = std::min(lowShape, id);
+    highShape = std::max(highShape, id);
+  }
+  p.shapeBase = lowShape;
+  p.shapeWidth = static_cast<std::uint8_t>(widthOf(highShape - lowShape));
+
+  // Differences taken modulo 2^64 and ordered as signed values, so that
+  // handles that go down as well as up pack as tightly.
+  std::int64_t lowDelta = std::numeric_limits<std::int64_t>::max(), highDelta = std::numeric_limits<std::int64_t>::min();
+  for (std::size_t k = from + 1; k < to; ++k) {
+    const auto delta = static_cast<std::int64_t>(std::uint64_t{block.handles[k]} - block.handles[k - 1]);
+    lowDelta = std::min(lowDelta, delta);
+    highDelta = std::max(highDelta, delta);
+  }
+  p.firstHandle = block.handles[from];
+  if (p.count > 1) {
+    p.deltaBase = static_cast<std::uint64_t>(lowDelta);
+    p.deltaWidth = static_cast<std::uint8_t>(widthOf(static_cast<std::uint64_t>(highDelta) - p.deltaBase));
+  }
+
+  p.numberCount = static_cast<std::uint32_t>(numbers.size());
+  if (!numbers.empty()) {
+    const auto [low, high] = std::minmax_element(numbers.begin(), numbers.end());
+    p.numberBase = *low;
+    p.numberWidth = static_cast<std::uint8_t>(widthOf(*high - *low));
+  }
+
+  const std::size_t words = bitWords(p) + (rawBytes + 7) / 8;
+  if (words == 0) return p;
+  p.data = std::make_unique<std::uint64_t[]>(words);
+  BitWriter bits(p.data.get());
+  for (std::uint32_t id : ids) bits.write(id - p.shapeBase, p.shapeWidth);
+  for (std::size_t k = from + 1; k < to; ++k) {
+    bits.write(std::uint64_t{block.handles[k]} - block.handles[k - 1] - p.deltaBase, p.deltaWidth);
+  }
+  for (std::uint64_t number : numbers) bits.write(number - p.numberBase, p.numberWidth);
+  auto* raw = reinterpret_cast<char*>(p.data.get() + bitWords(p));
+  for (std::size_t k = from; k < to; ++k) {
+    if (ids[k - from] != 0) continue;
+    const std::string_view text = block.item(k);
+    raw = writeLength(raw, text.size());
+    std::memcpy(raw, text.data(), text.size());
+    raw += text.size();
+  }
+  return p;
+}
+
+void unpack(const PackedBlock& p, const TextShapes& shapes, OpenBlock& out) {
+  if (p.count == 0) return;
+  BitReader ids(p.data.get(), 0);
+  BitReader deltas(p.data.get(), deltaBit(p));
+  BitReader numbers(p.data.get(), numberBit(p));
+  const char* raw = rawTexts(p);
+  std::vector<std::uint64_t> values;
+  std::uint64_t handle = p.firstHandle;
+  for (std::uint32_t k = 0; k < p.count; ++k) {
+    if (k > 0) handle += deltas.read(p.deltaWidth) + p.deltaBase;
+    const auto id = static_cast<std::uint32_t>(ids.read(p.shapeWidth) + p.shapeBase);
+    if (id == 0) {
+      std::size_t length = 0;
+      raw = readLength(raw, length);
+      out.text.append(raw, length);
+      raw += length;
+    } else {
+      values.resize(shapes.runs(id - 1));
+      for (std::uint64_t& value : values) value = numbers.read(p.numberWidth) + p.numberBase;
+      shapes.join(id - 1, values.data(), out.text);
+    }
+    out.starts.push_back(out.text.size());
+    out.handles.push_back(static_cast<std::uintptr_t>(handle));
+  }
+}
+
+std::string firstText(const PackedBlock& p, const TextShapes& shapes) {
+  std::string text;
+  const auto id = static_cast<std::uint32_t>(BitReader(p.data.get(), 0).read(p.shapeWidth) + p.shapeBase);
+  if (id == 0) {
+    std::size_t length = 0;
+    const char* raw = readLength(rawTexts(p), length);
+    return std::string(raw, length);
+  }
+  std::vector<std::uint64_t> values(shapes.runs(id - 1));
+  BitReader numbers(p.data.get(), numberBit(p));
+  for (std::uint64_t& value : values) value = numbers.read(p.numberWidth) + p.numberBase;
+  shapes.join(id - 1, values.data(), text);
+  return text;
+}
+
+}  // namespace pmwin

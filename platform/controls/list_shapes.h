@@ -1,0 +1,64 @@
+// Texts of list items taken apart into a shape and numbers, and put back
+// together byte for byte. A list of a million items holds texts that differ
+// only in their numbers ("( +0123, -0456, ... )"), so each distinct rest
+// (the shape) is kept once per list and an item keeps only its shape's id
+// and the values of its digit runs.
+// Internal to the layer.
+#pragma once
+
+#ifndef PLATFORM_INTERNALS
+#error "internal to the desktop layer: include its public calls from platform/include/platform"
+#endif
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace pmwin {
+
+class TextShapes {
+ public:
+  // What split() returns for a text kept as raw bytes instead.
+  static constexpr std::uint32_t kRaw = UINT32_MAX;
+
+  // Splits `text` at its maximal runs of decimal digits. Returns the id of
+  // its shape (the bytes between the runs and each run's length, leading
+  // zeros included) and appends each run's value to `numbers`; returns
+  // kRaw and appends nothing for a text without digits, with a run too
+  // long for 64 bits, or of a new shape when the table is full.
+  std::uint32_t split(std::string_view text, std::vector<std::uint64_t>& numbers);
+
+  // How many numbers a text of `shape` has.
+  std::uint32_t runs(std::uint32_t shape) const { return shapes_[shape].runs; }
+
+  // Appends the text of `shape` with the values `numbers` (runs(shape) of
+  // them) to `out`.
+  void join(std::uint32_t shape, const std::uint64_t* numbers, std::string& out) const;
+
+  // Forgets every shape; only when no item refers to one any more.
+  void clear();
+
+ private:
+  // The bytes before a digit run and the run's length; a shape's last
+  // piece has the bytes after its last run and length 0.
+  struct Piece {
+    std::uint32_t bytes;
+    std::uint32_t run;
+  };
+  struct Shape {
+    std::string between;  // the bytes between the runs, one after another
+    std::vector<Piece> pieces;
+    std::size_t length;  // of its texts
+    std::uint32_t runs;
+  };
+  std::vector<Shape> shapes_;
+  // Shapes by key: the text with each digit run replaced by two digits
+  // that give its length. The bytes between runs hold no digits, so equal
+  // keys mean equal shapes.
+  std::unordered_map<std::string, std::uint32_t> ids_;
+  std::string key_;  // split()'s scratch, kept to keep its capacity
+};
+
+}  // namespace pmwin

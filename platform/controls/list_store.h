@@ -1,0 +1,66 @@
+// The items of a list box: a text and a pointer-sized handle each, kept
+// compactly for lists of millions of items. Items sit in blocks of at most
+// a few hundred; all blocks are packed (list_blocks.h) except the one last
+// used, which is kept open, so that filling the list from the end, reading
+// it from the top or changing it in one place packs and unpacks each block
+// once rather than once per item. Finding an item's block walks the block
+// sizes, a few thousand for a million items, starting at the open block when
+// the item lies after it.
+// Internal to the layer.
+#pragma once
+
+#ifndef PLATFORM_INTERNALS
+#error "internal to the desktop layer: include its public calls from platform/include/platform"
+#endif
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "controls/list_blocks.h"
+#include "controls/list_shapes.h"
+
+namespace pmwin {
+
+class ListStore {
+ public:
+  std::int32_t count() const { return count_; }
+
+  // Inserts an item with a null handle at `index`, 0 to count().
+  void insert(std::int32_t index, std::string_view text);
+  // The rest take an index from 0 to count() - 1.
+  void erase(std::int32_t index);
+  // The text stays valid until the next call on the store.
+  std::string_view text(std::int32_t index);
+  std::uintptr_t handle(std::int32_t index);
+  void setHandle(std::int32_t index, std::uintptr_t handle);
+  void clear();
+
+  // The index at which `text` keeps the list in ascending (or descending)
+  // byte order, after any equal items.
+  std::int32_t sortedIndex(std::string_view text, bool ascending);
+
+ private:
+  static constexpr std::size_t kNone = SIZE_MAX;
+
+  // The block holding `index` and, in `start`, the index of its first item.
+  std::size_t locate(std::int32_t index, std::int32_t& start) const;
+  // Opens block `b`, whose first item is `start`, packing the open one.
+  void open(std::size_t b, std::int32_t start);
+  void packOpen();
+  // Splits the open block in two when it has grown past its size, and
+  // merges it with a neighbour when it has shrunk to a fraction of it.
+  void split();
+  void merge();
+
+  TextShapes shapes_;
+  std::vector<PackedBlock> blocks_;  // the open one's count is kept current, its bits are not
+  OpenBlock open_;
+  std::size_t openBlock_ = kNone;
+  std::int32_t openStart_ = 0;
+  bool changed_ = false;  // the open block differs from its packed bits
+  std::int32_t count_ = 0;
+  std::vector<std::uint64_t> numbers_;  // pack()'s scratch
+};
+
+}  // namespace pmwin

@@ -1,0 +1,232 @@
+// The list box's compact item store against a plain vector of texts and
+// handles: every text comes back byte for byte and every handle bit for
+// bit, whatever blocks the items were packed into, split from or merged.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "controls/list_store.h"
+
+namespace {
+
+using pmwin::ListStore;
+
+struct Item {
+  std::string text;
+  std::uintptr_t handle = 0;
+};
+
+// The editor's line text for six coordinates.
+std::string lineText(int x1, int y1, int z1, int x2, int y2, int z2) {
+  char text[64];
+  std::snprintf(text, sizeof text, "( %+4.4d, %+4.4d, %+4.4d ) - ( %+4.4d, %+4.4d, %+4.4d )", x1, y1, z1, x2, y2, z2);
+  return text;
+}
+
+std::string randomLine(std::mt19937& random) {
+  std::uniform_int_distribution<int> coordinate(-999, 1000);
+  return lineText(coordinate(random), coordinate(random), coordinate(random), coordinate(random), coordinate(random),
+                  coordinate(random));
+}
+
+// Compares every item of the store with the expected ones, from the top;
+// reading moves the open block through the whole list, so every block is
+// packed and unpacked on the way.
+void expectSame(ListStore& store, const std::vector<Item>& expected) {
+  ASSERT_EQ(store.count(), static_cast<std::int32_t>(expected.size()));
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const auto index = static_cast<std::int32_t>(i);
+    ASSERT_EQ(store.text(index), expected[i].text) << "item " << i;
+    ASSERT_EQ(store.handle(index), expected[i].handle) << "item " << i;
+  }
+}
+
+// A list of editor lines whose handles step by 32 bytes, as records
+// allocated one after another do.
+std::vector<Item> editorLines(std::size_t count, std::uint32_t seed) {
+  std::mt19937 random(seed);
+  std::vector<Item> items(count);
+  for (std::size_t i = 0; i < count; ++i) items[i] = {randomLine(random), 0x7f3a00001000u + 32 * i};
+  return items;
+}
+
+void fill(ListStore& store, const std::vector<Item>& items) {
+  for (const Item& item : items) {
+    store.insert(store.count(), item.text);
+    store.setHandle(store.count() - 1, item.handle);
+  }
+}
+
+struct TextCase {
+  const char* name;
+  std::string text;
+};
+
+class StoredText : public ::testing::TestWithParam<TextCase> {};
+
+// Each text goes into a list of editor lines at its top, in the middle of
+// a packed block and at its end, and must come back as it was, with every
+// other item unchanged.
+TEST_P(StoredText, ComesBackByteForByteWherever) {
+  const std::string& text = GetParam().text;
+  for (std::size_t at : {std::size_t{0}, std::size_t{700}, std::size_t{1000}}) {
+    SCOPED_TRACE("at " + std::to_string(at));
+    ListStore store;
+    std::vector<Item> expected = editorLines(1000, 1);
+    fill(store, expected);
+    store.insert(static_cast<std::int32_t>(at), text);
+    store.setHandle(static_cast<std::int32_t>(at), 0xdeadbeefcafef00du);
+    expected.insert(expected.begin() + static_cast<std::ptrdiff_t>(at), Item{text, 0xdeadbeefcafef00du});
+    expectSame(store, expected);
+    EXPECT_EQ(store.text(static_cast<std::int32_t>(at)).size(), text.size());
+  }
+}
+
+std::string everyByte() {
+  std::string bytes;
+  for (int b = 1; b < 256; ++b) bytes += static_cast<char>(b);
+  return bytes + std::string(1, '\0') + "after a zero byte";
+}
+
+const TextCase kTexts[] = {
+    {"Empty", ""},
+    {"NoDigits", "no digits here"},
+    {"OnlyDigits", "0123456789"},
+    {"SingleZero", "0"},
+    {"LeadingZeros", "007 and 0000 and 00000000000000000001"},
+    {"DigitsAtBothEnds", "12abc34"},
+    {"LargestRunInSixtyFourBits", "n=9999999999999999999"},
+    {"RunOneDigitTooLongForSixtyFourBits", "n=18446744073709551616"},
+    {"RunLongerThanAnyInteger", "id 123456789012345678901234567890 end"},
+    {"RunLongerThanThirtyTwoBits", "( +4294967296, -0000, +0000 ) - ( +0000, +0000, +0000 )"},
+    {"ManyRuns", "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 26 27 28 29 30"},
+    {"WiderNumberInALineText", "( +123456, -0456, +0789 ) - ( -0001, +0002, -0999 )"},
+    {"LineTextWithFiveDigitRun", "( +01000, -0456, +0789 ) - ( -0001, +0002, -0999 )"},
+    {"EveryByteValue", everyByte()},
+    {"Utf8", "Gr\xC3\xBC\xC3\x9F" "e 42 \xE2\x82\xAC"},
+    {"Long", std::string(10000, 'x') + "12345" + std::string(300, '7')},
+};
+
+INSTANTIATE_TEST_SUITE_P(Texts, StoredText, ::testing::ValuesIn(kTexts),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct HandleCase {
+  const char* name;
+  std::uintptr_t first;
+  std::uintptr_t step;  // added modulo 2^64 from item to item
+};
+
+class StoredHandles : public ::testing::TestWithParam<HandleCase> {};
+
+TEST_P(StoredHandles, ComeBackBitForBit) {
+  std::vector<Item> items = editorLines(600, 2);
+  std::uintptr_t handle = GetParam().first;
+  for (Item& item : items) {
+    item.handle = handle;
+    handle += GetParam().step;
+  }
+  ListStore store;
+  fill(store, items);
+  expectSame(store, items);
+}
+
+const HandleCase kHandles[] = {
+    {"AllNull", 0, 0},
+    {"Ascending", 0x55550000a000u, 32},
+    {"Descending", 0x55550000a000u, std::uintptr_t(-48)},
+    {"AcrossTheTopOfTheAddressSpace", UINTPTR_MAX - 1000, 16},
+    {"HugeSteps", 1, std::uintptr_t{1} << 63},
+    {"AlternatingAllBits", 0, UINTPTR_MAX},
+};
+
+INSTANTIATE_TEST_SUITE_P(Handles, StoredHandles, ::testing::ValuesIn(kHandles),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Random handles, not one step apart: the widest differences there are.
+TEST(ListStore, RandomHandlesComeBack) {
+  std::mt19937_64 random(3);
+  std::vector<Item> items = editorLines(700, 3);
+  for (Item& item : items) item.handle = static_cast<std::uintptr_t>(random());
+  ListStore store;
+  fill(store, items);
+  expectSame(store, items);
+}
+
+// Inserts, deletes and handle changes at random places, a mix of line
+// texts and other texts, growing the list to thousands of items (blocks
+// split) and shrinking it to nothing (blocks merge and empty).
+TEST(ListStore, AgreesWithAVectorThroughRandomChanges) {
+  std::mt19937 random(4);
+  const std::vector<std::string> others = {"", "plain", "12", "007", "x 99999999999999999999 y", "( +0001 )"};
+  ListStore store;
+  std::vector<Item> expected;
+  auto place = [&](std::size_t size) { return std::uniform_int_distribution<std::size_t>(0, size)(random); };
+  auto change = [&](int inserts) {
+    if (inserts > 0 || expected.empty()) {
+      const std::size_t at = place(expected.size());
+      const std::string text = random() % 8 ? randomLine(random) : others[random() % others.size()];
+      store.insert(static_cast<std::int32_t>(at), text);
+      expected.insert(expected.begin() + static_cast<std::ptrdiff_t>(at), Item{text, 0});
+    } else {
+      const std::size_t at = place(expected.size() - 1);
+      store.erase(static_cast<std::int32_t>(at));
+      expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    if (!expected.empty() && random() % 2) {
+      const std::size_t at = place(expected.size() - 1);
+      const std::uintptr_t handle = 0x1000 + 16 * (random() % 4096);
+      store.setHandle(static_cast<std::int32_t>(at), handle);
+      expected[at].handle = handle;
+    }
+  };
+  for (int i = 0; i < 3000; ++i) change(random() % 4 != 0);
+  expectSame(store, expected);
+  while (!expected.empty()) {
+    change(random() % 4 == 0 ? 1 : 0);
+    if (expected.size() % 499 == 0) expectSame(store, expected);
+  }
+  expectSame(store, expected);
+  // An emptied store starts afresh.
+  store.insert(0, "again 1");
+  EXPECT_EQ(store.text(0), "again 1");
+}
+
+// Items inserted each at its sorted place land where a stable sort puts
+// them, in both orders, across many blocks.
+TEST(ListStore, SortedInsertsKeepTheListSortedAcrossBlocks) {
+  for (bool ascending : {true, false}) {
+    SCOPED_TRACE(ascending ? "ascending" : "descending");
+    std::mt19937 random(5);
+    ListStore store;
+    std::vector<Item> inserted;
+    for (std::uintptr_t n = 0; n < 3000; ++n) {
+      // Few distinct texts, so that many are equal and the order among
+      // equals shows.
+      std::string text = random() % 3 ? lineText(int(random() % 40), 0, 0, 0, 0, 0) : "z" + std::to_string(random() % 50);
+      const std::int32_t at = store.sortedIndex(text, ascending);
+      store.insert(at, text);
+      store.setHandle(at, n);
+      inserted.push_back({text, n});
+    }
+    std::stable_sort(inserted.begin(), inserted.end(), [&](const Item& a, const Item& b) {
+      return ascending ? a.text < b.text : a.text > b.text;
+    });
+    expectSame(store, inserted);
+  }
+}
+
+TEST(ListStore, ClearEmptiesAndTheStoreIsUsableAgain) {
+  ListStore store;
+  fill(store, editorLines(1000, 6));
+  store.clear();
+  EXPECT_EQ(store.count(), 0);
+  const std::vector<Item> again = editorLines(300, 7);
+  fill(store, again);
+  expectSame(store, again);
+}
+
+}  // namespace

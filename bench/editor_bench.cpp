@@ -273,51 +273,57 @@ Figures inChild(const std::function<Figures()>& work) {
   return figures;
 }
 
+// The goals hold at 1,000,000 lines; at 100,000 the figures are printed as
+// the base of the 1.5 x goals, and only Add, Delete, Edit, Undo and Redo
+// have a goal of their own (10 ms).
 void printSummary(const std::map<int, Figures>& editor, const std::map<int, Figures>& references,
                   const std::map<int, double>& fileMiB) {
   std::printf("\n%-16s %8s %15s %14s  %s\n", "", "lines", "measured", "limit", "goal");
   bool allMet = true;
-  auto report = [&](const char* name, int size, double value, double limit, const std::string& goal) {
+  auto unitOf = [](const std::string& name) { return name == "peak memory" ? "MiB" : "ms"; };
+  auto report = [&](const std::string& name, int size, double value, double limit, const std::string& goal) {
     const bool met = value <= limit;
     allMet = allMet && met;
-    const char* unit = std::string(name) == "peak memory" ? "MiB" : "ms";
-    std::printf("%-16s %8d %11.2f %-3s %10.2f %-3s %s%s\n", name, size, value, unit, limit, unit, goal.c_str(),
-                met ? "" : "  NOT MET");
+    std::printf("%-16s %8d %11.2f %-3s %10.2f %-3s %s%s\n", name.c_str(), size, value, unitOf(name), limit,
+                unitOf(name), goal.c_str(), met ? "" : "  NOT MET");
+  };
+  auto show = [&](const std::string& name, int size, double value, const std::string& note) {
+    std::printf("%-16s %8d %11.2f %-3s %s\n", name.c_str(), size, value, unitOf(name), note.c_str());
   };
   for (int size : kSizes) {
     const auto e = editor.find(size);
     const auto r = references.find(size);
     if (e == editor.end() || r == references.end()) continue;
     const Figures& f = e->second;
-    const Figures& ref = r->second;
-    auto have = [&](const char* name) { return f.count(name) != 0; };
-    const double read = ref.at("readObjectFile"), write = ref.at("writeObjectFile");
-    std::printf("%-16s %8d %11.2f ms   (reference)\n", "readObjectFile", size, read);
-    std::printf("%-16s %8d %11.2f ms   (reference)\n", "writeObjectFile", size, write);
-    if (have("start-up")) report("start-up", size, f.at("start-up"), 4 * read, "4 x readObjectFile");
-    if (have("Open")) report("Open", size, f.at("Open"), 4 * read, "4 x readObjectFile");
-    if (have("peak memory")) {
-      if (size == 1000000)
-        report("peak memory", size, f.at("peak memory"), 3 * fileMiB.at(size), "3 x the file's size");
+    const double read = r->second.at("readObjectFile"), write = r->second.at("writeObjectFile");
+    const bool goals = size == 1000000;
+    show("readObjectFile", size, read, "(reference)");
+    show("writeObjectFile", size, write, "(reference)");
+    auto row = [&](const std::string& name, double limit, const std::string& goal) {
+      if (!f.count(name)) return;
+      if (goals)
+        report(name, size, f.at(name), limit, goal);
       else
-        std::printf("%-16s %8d %11.2f MiB  (the file: %.1f MiB)\n", "peak memory", size, f.at("peak memory"),
-                    fileMiB.at(size));
-    }
+        show(name, size, f.at(name), "");
+    };
+    row("start-up", 4 * read, "4 x readObjectFile");
+    row("Open", 4 * read, "4 x readObjectFile");
+    row("peak memory", 3 * fileMiB.at(size), "3 x the file's size");
     for (const char* op : {"Add", "Delete", "Edit"}) {
-      if (!have(op)) continue;
-      if (size == 1000000) {
-        const auto small = editor.find(100000);
-        const double atSmall = small != editor.end() && small->second.count(op) ? small->second.at(op) : 5.0;
-        const double limit = std::min(5.0, 1.5 * atSmall);
-        report(op, size, f.at(op), limit, "5 ms and 1.5 x the figure at 100,000 lines");
-      } else {
+      if (!f.count(op)) continue;
+      if (!goals) {
         report(op, size, f.at(op), 10, "10 ms");
+        continue;
       }
+      const auto small = editor.find(100000);
+      const bool based = small != editor.end() && small->second.count(op);
+      report(op, size, f.at(op), based ? std::min(5.0, 1.5 * small->second.at(op)) : 5.0,
+             based ? "5 ms and 1.5 x the figure at 100,000 lines" : "5 ms");
     }
     for (const char* op : {"Undo", "Redo"})
-      if (have(op)) report(op, size, f.at(op), 10, "10 ms");
-    if (have("PreviewRepaint")) report("PreviewRepaint", size, f.at("PreviewRepaint"), 100, "100 ms");
-    if (have("Save")) report("Save", size, f.at("Save"), 2 * write, "2 x writeObjectFile");
+      if (f.count(op)) report(op, size, f.at(op), 10, "10 ms");
+    row("PreviewRepaint", 100, "100 ms");
+    row("Save", 2 * write, "2 x writeObjectFile");
   }
   std::printf("%s\n", allMet ? "every goal met" : "some goals NOT MET");
 }

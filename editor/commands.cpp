@@ -123,11 +123,13 @@ void newObject(EditorState* state) {
   // is freed here, the rest with the list.
   clearHistory(state);
   state->lineTakenOut = false;
+  // The list box is looked up once: a large object means one handle per line.
+  const HWND list = WinWindowFromID(dialog, IDC_LINELIST);
   const LONG count = itemCount(dialog);
   for (LONG index = 0; index < count; ++index)
-    deleteRecord(static_cast<ListItemLink*>(
-        PVOIDFROMMR(WinSendDlgItemMsg(dialog, IDC_LINELIST, LM_QUERYITEMHANDLE, MPFROMLONG(index), nullptr))));
-  WinSendDlgItemMsg(dialog, IDC_LINELIST, LM_DELETEALL, nullptr, nullptr);
+    deleteRecord(
+        static_cast<ListItemLink*>(PVOIDFROMMR(WinSendMsg(list, LM_QUERYITEMHANDLE, MPFROMLONG(index), nullptr))));
+  WinSendMsg(list, LM_DELETEALL, nullptr, nullptr);
   invalidatePreview(state);
 }
 

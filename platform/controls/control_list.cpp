@@ -52,7 +52,8 @@ MRESULT queryItemText(ListBox& list, MPARAM mp1, MPARAM mp2) {
 
 MRESULT listBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   auto record = findWindow(hwnd);
-  auto* list = record ? dynamic_cast<ListBox*>(record->widget.data()) : nullptr;
+  // Every window of this kind was made with a ListBox by makeListBox.
+  auto* list = record && record->kind == WindowKind::ListBox ? static_cast<ListBox*>(record->widget.data()) : nullptr;
   if (!list) return WinDefWindowProc(hwnd, msg, mp1, mp2);
   ListStore& items = list->items();
   switch (msg) {

@@ -91,9 +91,9 @@ TEST_F(ShownListTest, MillionItemsKeepTextsHandlesAndSelectionThroughChangesAtTo
   insert(0, kItems);
   insert(kItems / 2, kItems + 1);
   insert(LONG(expected.size()), kItems + 2);
-  remove(1);                            // the first of the original items
-  remove(LONG(expected.size()) / 2);    // one from the middle
-  remove(LONG(expected.size()) - 2);    // the last original item
+  remove(1);                          // the first of the original items
+  remove(LONG(expected.size()) / 2);  // one from the middle
+  remove(LONG(expected.size()) - 2);  // the last original item
   pump();
 
   EXPECT_FALSE(selectNotified()) << "inserting and deleting is no choice of the user's";

@@ -57,8 +57,7 @@ MRESULT listBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (!list) return WinDefWindowProc(hwnd, msg, mp1, mp2);
   ListStore& items = list->items();
   switch (msg) {
-    case LM_INSERTITEM:
-      return insertItem(*list, itemIndex(mp1), static_cast<const char*>(PVOIDFROMMP(mp2)));
+    case LM_INSERTITEM: return insertItem(*list, itemIndex(mp1), static_cast<const char*>(PVOIDFROMMP(mp2)));
     case LM_SETITEMHANDLE: {
       const LONG row = itemIndex(mp1);
       if (!isItem(*list, row)) return MRFROMLONG(FALSE);
@@ -75,14 +74,12 @@ MRESULT listBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       if (selected < 0 || (start != LIT_FIRST && selected <= start)) return MRFROMLONG(LIT_NONE);
       return MRFROMLONG(selected);
     }
-    case LM_QUERYITEMTEXT:
-      return queryItemText(*list, mp1, mp2);
+    case LM_QUERYITEMTEXT: return queryItemText(*list, mp1, mp2);
     case LM_QUERYITEMTEXTLENGTH: {
       const LONG row = itemIndex(mp1);
       return MRFROMLONG(isItem(*list, row) ? static_cast<LONG>(items.text(row).size()) : LIT_ERROR);
     }
-    case LM_QUERYITEMCOUNT:
-      return MRFROMLONG(items.count());
+    case LM_QUERYITEMCOUNT: return MRFROMLONG(items.count());
     case LM_DELETEITEM: {
       const LONG row = itemIndex(mp1);
       if (!isItem(*list, row)) return MRFROMLONG(LIT_ERROR);
@@ -106,8 +103,7 @@ MRESULT listBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       }
       return MRFROMLONG(TRUE);
     }
-    default:
-      return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
   }
 }
 

@@ -140,7 +140,8 @@ PackedBlock pack(const OpenBlock& block, std::size_t from, std::size_t to, TextS
 
   // Differences taken modulo 2^64 and ordered as signed values, so that
   // handles that go down as well as up pack as tightly.
-  std::int64_t lowDelta = std::numeric_limits<std::int64_t>::max(), highDelta = std::numeric_limits<std::int64_t>::min();
+  std::int64_t lowDelta = std::numeric_limits<std::int64_t>::max(),
+               highDelta = std::numeric_limits<std::int64_t>::min();
   for (std::size_t k = from + 1; k < to; ++k) {
     const auto delta = static_cast<std::int64_t>(std::uint64_t{block.handles[k]} - block.handles[k - 1]);
     lowDelta = std::min(lowDelta, delta);

@@ -28,12 +28,14 @@
 namespace pmwin {
 
 struct OpenBlock {
-  std::string text;                      // every item's text, one after another
-  std::vector<std::size_t> starts{0};   // item k is text[starts[k], starts[k + 1])
+  std::string text;                    // every item's text, one after another
+  std::vector<std::size_t> starts{0};  // item k is text[starts[k], starts[k + 1])
   std::vector<std::uintptr_t> handles;
 
   std::size_t count() const { return handles.size(); }
-  std::string_view item(std::size_t k) const { return std::string_view(text).substr(starts[k], starts[k + 1] - starts[k]); }
+  std::string_view item(std::size_t k) const {
+    return std::string_view(text).substr(starts[k], starts[k + 1] - starts[k]);
+  }
   void insert(std::size_t k, std::string_view item, std::uintptr_t handle);
   void erase(std::size_t k);
   // Appends the items [from, to) of `other`.

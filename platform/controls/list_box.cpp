@@ -33,7 +33,8 @@ void ListBox::itemsChanged(std::int32_t row) {
   // calls. Queued before the update, so the paint sees the new range.
   if (!rangeStale_) {
     rangeStale_ = true;
-    QMetaObject::invokeMethod(this, [this] { fitScrollBar(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { fitScrollBar(); }, Qt::QueuedConnection);
   }
   // Rows move from `row` down: a change below the last row on screen shows
   // only in the scroll bar, which is how filling a list from the end

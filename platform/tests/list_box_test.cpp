@@ -91,9 +91,9 @@ TEST_F(ShownListTest, MillionItemsKeepTextsHandlesAndSelectionThroughChangesAtTo
   insert(0, kItems);
   insert(kItems / 2, kItems + 1);
   insert(LONG(expected.size()), kItems + 2);
-  remove(1);                            // the first of the original items
-  remove(LONG(expected.size()) / 2);    // one from the middle
-  remove(LONG(expected.size()) - 2);    // the last original item
+  remove(1);                          // the first of the original items
+  remove(LONG(expected.size()) / 2);  // one from the middle
+  remove(LONG(expected.size()) - 2);  // the last original item
   pump();
 
   EXPECT_FALSE(selectNotified()) << "inserting and deleting is no choice of the user's";
@@ -244,15 +244,23 @@ TEST_F(ShownListTest, SelectingScrollsAndAClickSelectsTheItemUnderTheMouse) {
   EXPECT_EQ(selection(), above.widget ? 699 : 701);
   EXPECT_EQ(trace(), std::vector<std::string>{"WM_CONTROL 13 LN_SELECT"});
 
-  // Three rows a notch of the wheel, as scroll areas go.
+  // A notch of the wheel scrolls the desktop's wheel lines, at most the
+  // rows shown whole, as scroll areas go.
   LONG top = 0;
   while (!pmtest::listItemRow(list_, top).widget) ++top;
+  LONG whole = 0;
+  for (pmtest::ListRow shown = pmtest::listItemRow(list_, top);
+       shown.widget && shown.rect.bottom() < shown.widget->height();
+       shown = pmtest::listItemRow(list_, top + ++whole)) {
+  }
+  const LONG rows = std::min<LONG>(QApplication::wheelScrollLines(), whole);
+  ASSERT_GT(rows, 0);
   QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
                     Qt::NoScrollPhase, false);
   QApplication::sendEvent(row.widget, &wheel);
   pump();
-  EXPECT_EQ(pmtest::listItemRow(list_, top + QApplication::wheelScrollLines() - 1).widget, nullptr);
-  EXPECT_NE(pmtest::listItemRow(list_, top + QApplication::wheelScrollLines()).widget, nullptr);
+  EXPECT_EQ(pmtest::listItemRow(list_, top + rows - 1).widget, nullptr);
+  EXPECT_NE(pmtest::listItemRow(list_, top + rows).widget, nullptr);
 }
 
 // The pixels of a row are its item's: they change when the item at that

@@ -107,7 +107,9 @@ const TextCase kTexts[] = {
     {"WiderNumberInALineText", "( +123456, -0456, +0789 ) - ( -0001, +0002, -0999 )"},
     {"LineTextWithFiveDigitRun", "( +01000, -0456, +0789 ) - ( -0001, +0002, -0999 )"},
     {"EveryByteValue", everyByte()},
-    {"Utf8", "Gr\xC3\xBC\xC3\x9F" "e 42 \xE2\x82\xAC"},
+    {"Utf8",
+     "Gr\xC3\xBC\xC3\x9F"
+     "e 42 \xE2\x82\xAC"},
     {"Long", std::string(10000, 'x') + "12345" + std::string(300, '7')},
 };
 
@@ -206,15 +208,15 @@ TEST(ListStore, SortedInsertsKeepTheListSortedAcrossBlocks) {
     for (std::uintptr_t n = 0; n < 3000; ++n) {
       // Few distinct texts, so that many are equal and the order among
       // equals shows.
-      std::string text = random() % 3 ? lineText(int(random() % 40), 0, 0, 0, 0, 0) : "z" + std::to_string(random() % 50);
+      std::string text =
+          random() % 3 ? lineText(int(random() % 40), 0, 0, 0, 0, 0) : "z" + std::to_string(random() % 50);
       const std::int32_t at = store.sortedIndex(text, ascending);
       store.insert(at, text);
       store.setHandle(at, n);
       inserted.push_back({text, n});
     }
-    std::stable_sort(inserted.begin(), inserted.end(), [&](const Item& a, const Item& b) {
-      return ascending ? a.text < b.text : a.text > b.text;
-    });
+    std::stable_sort(inserted.begin(), inserted.end(),
+                     [&](const Item& a, const Item& b) { return ascending ? a.text < b.text : a.text > b.text; });
     expectSame(store, inserted);
   }
 }

@@ -81,9 +81,19 @@ void formatLineText(const LineRecord* line, char* text) {
 
 void parseLineText(const char* text, LONG values[6]) {
   // A number is read with the object file's field grammar, up to its first
-  // non-digit.
-  for (int i = 0; i < 6; ++i)
-    values[i] = objfile::parseField(text + kNumberPlaces[i], static_cast<int>(kLineTextLength) - kNumberPlaces[i]);
+  // non-digit. The editor's own numbers, a sign and four digits, are read
+  // straight from their places: saving a large object parses every text.
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  for (int i = 0; i < 6; ++i) {
+    const char* field = text + kNumberPlaces[i];
+    if ((field[0] == '+' || field[0] == '-') && digit(field[1]) && digit(field[2]) && digit(field[3]) &&
+        digit(field[4]) && !digit(field[5])) {
+      const LONG magnitude = (field[1] - '0') * 1000 + (field[2] - '0') * 100 + (field[3] - '0') * 10 + (field[4] - '0');
+      values[i] = field[0] == '-' ? -magnitude : magnitude;
+    } else {
+      values[i] = objfile::parseField(field, static_cast<int>(kLineTextLength) - kNumberPlaces[i]);
+    }
+  }
 }
 
 int fillLineList(EditorState* state) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,41 @@ TEST(LineText, NumbersOfMoreThanFourDigitsWidenTheText) {
   char text[256];
   formatLineText(&line, text);
   EXPECT_STREQ(text, "( +12345, -99999, +9999 ) - ( -10000, +0000, +2147483647 )");
+}
+
+TEST(LineText, ParseTakesNoMoreAndNoFewerDigitsThanTheFieldHolds) {
+  struct Row {
+    const char* text;
+    std::vector<LONG> values;
+  };
+  const Row rows[] = {
+      // Five digits where four are usual, and a sign with three.
+      {"( +12345, -0001, +0002 ) - ( -0003, +004 , +0005 )", {12345, -1, 2, -3, 4, 5}},
+      // A letter right after four digits ends the number as a blank does.
+      {"( +0001x, -0002, +0003 ) - ( -0004, +0005, -0006y)", {1, -2, 3, -4, 5, -6}},
+      // No sign, and a blank before the sign.
+      {"(  0007, - 008,  +009 ) - (  0010,  0011, -0012 )", {7, 0, 9, 10, 11, -12}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    LONG values[6];
+    parseLineText(row.text, values);
+    EXPECT_EQ(std::vector<LONG>(values, values + 6), row.values);
+  }
+  // Every canonical text reads back as the line it was made from.
+  std::mt19937 random(11);
+  std::uniform_int_distribution<LONG> coordinate(-9999, 9999);
+  for (int i = 0; i < 2000; ++i) {
+    const LineRecord line{coordinate(random), coordinate(random), coordinate(random),
+                          coordinate(random), coordinate(random), coordinate(random)};
+    char text[256];
+    formatLineText(&line, text);
+    LONG values[6];
+    parseLineText(text, values);
+    ASSERT_EQ(std::vector<LONG>(values, values + 6),
+              (std::vector<LONG>{line.x1, line.y1, line.z1, line.x2, line.y2, line.z2}))
+        << text;
+  }
 }
 
 TEST(LineText, ParseReadsEachNumberFromItsPosition) {

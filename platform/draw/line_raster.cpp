@@ -1,6 +1,7 @@
 #include "draw/line_raster.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
 
@@ -8,6 +9,47 @@ using Wide = __int128;  // products of two 33-bit extents
 
 // Smallest integer >= a / b, for b > 0.
 Wide ceilDiv(Wide a, Wide b) { return a >= 0 ? (a + b - 1) / b : -((-a) / b); }
+
+// Lines of one colour may be drawn by several threads at once, and crossing
+// lines set the same pixel to the same value; relaxed atomic stores make
+// that well defined and are plain stores on the machines we build for.
+void store(std::uint32_t* bits, std::ptrdiff_t offset, std::uint32_t pixel) {
+  std::atomic_ref<std::uint32_t>(bits[offset]).store(pixel, std::memory_order_relaxed);
+}
+
+// One walk along a line: the error term, below zero between steps, and the
+// position in the image.
+struct Walk {
+  std::int64_t error;
+  std::ptrdiff_t offset;
+
+  // Adds twoN to the error; when that reaches zero the walk also moves
+  // along the minor axis and the error drops by 2M (carryError = 2N - 2M).
+  // Which of the two happens follows the slope in a pattern that branch
+  // prediction guesses badly, and a missed guess costs more than a pixel,
+  // so both outcomes are computed and one is picked with conditional moves.
+  void step(std::int64_t twoN, std::int64_t carryError, std::ptrdiff_t straightStep, std::ptrdiff_t diagonalStep) {
+    std::int64_t next = error + twoN;
+    const std::int64_t carried = error + carryError;
+    std::ptrdiff_t move = straightStep;
+#if defined(__x86_64__)
+    // Compilers turn the plain form below into a branch here.
+    asm("test %[next], %[next]\n\t"
+        "cmovns %[carried], %[next]\n\t"
+        "cmovns %[diagonal], %[move]"
+        : [next] "+r"(next), [move] "+r"(move)
+        : [carried] "r"(carried), [diagonal] "r"(diagonalStep)
+        : "cc");
+#else
+    if (next >= 0) {
+      next = carried;
+      move = diagonalStep;
+    }
+#endif
+    error = next;
+    offset += move;
+  }
+};
 
 }  // namespace
 
@@ -58,29 +100,52 @@ void rasterLine(std::uint32_t* bits, int width, int height, std::ptrdiff_t strid
   }
   const std::int64_t twoM = 2 * M, twoN = 2 * N;
   const std::int64_t i0 = static_cast<std::int64_t>(first);
-  const std::int64_t x = xMajor ? m0 + sm * i0 : n0 + sn * k;
-  const std::int64_t y = xMajor ? n0 + sn * k : m0 + sm * i0;
+  const std::int64_t i1 = static_cast<std::int64_t>(last);
 
-  // Rows run top-down in memory while y runs upward. The position is kept
-  // as an offset from `bits`, which may step past the image after the last
-  // pixel without ever being used there.
-  std::ptrdiff_t offset = (height - 1 - y) * stride + x;
+  // Rows run top-down in memory while y runs upward.
   const std::ptrdiff_t stepX = sx, stepY = -sy * stride;
   const std::ptrdiff_t majorStep = xMajor ? stepX : stepY;
   const std::ptrdiff_t minorStep = xMajor ? stepY : stepX;
-  std::int64_t count = static_cast<std::int64_t>(last - first) + 1;
+  auto offsetOf = [&](std::int64_t i, std::int64_t offsetK) -> std::ptrdiff_t {
+    const std::int64_t x = xMajor ? m0 + sm * i : n0 + sn * offsetK;
+    const std::int64_t y = xMajor ? n0 + sn * offsetK : m0 + sm * i;
+    return (height - 1 - y) * stride + x;
+  };
+  std::int64_t count = i1 - i0 + 1;
   if (N == 0) {
     // Horizontal and vertical lines need no error term.
-    for (; count > 0; --count, offset += majorStep) bits[offset] = pixel;
+    for (std::ptrdiff_t offset = offsetOf(i0, 0); count > 0; --count, offset += majorStep) store(bits, offset, pixel);
     return;
   }
-  for (; count > 0; --count) {
-    bits[offset] = pixel;
-    offset += majorStep;
-    remainder += twoN;
-    if (remainder >= twoM) {
-      remainder -= twoM;
-      offset += minorStep;
-    }
+
+  // Where the last step lands: the far end itself for a line inside the
+  // image (offset N, remainder M), else found as for the first step.
+  std::int64_t kLast = N, remainderLast = M;
+  if (!inside) {
+    const Wide numerator = Wide{2} * last * N + M;
+    kLast = static_cast<std::int64_t>(numerator / (Wide{2} * M));
+    remainderLast = static_cast<std::int64_t>(numerator % (Wide{2} * M));
   }
+
+  // Two walks, one forward from the first step and one backward from the
+  // last, meet in the middle. Each step of a walk depends on the step before
+  // it; two independent walks keep the processor twice as busy.
+  //
+  // The forward walk's error is remainder - 2M, in [-2M, 0): adding 2N
+  // reaches 0 exactly when the minor offset grows. Going back, the offset
+  // shrinks when remainder - 2N < 0; with error -remainder - 1, again in
+  // [-2M, 0), that is once more "error + 2N >= 0", so both walks take the
+  // same step with opposite moves.
+  const std::int64_t carryError = twoN - twoM;
+  Walk forward{remainder - twoM, offsetOf(i0, k)};
+  Walk backward{-remainderLast - 1, offsetOf(i1, kLast)};
+  const std::ptrdiff_t diagonalStep = majorStep + minorStep;
+  for (std::int64_t pairs = count / 2; pairs > 0; --pairs) {
+    store(bits, forward.offset, pixel);
+    store(bits, backward.offset, pixel);
+    forward.step(twoN, carryError, majorStep, diagonalStep);
+    backward.step(twoN, carryError, -majorStep, -diagonalStep);
+  }
+  // An odd count leaves the middle step, where the forward walk now stands.
+  if (count % 2) store(bits, forward.offset, pixel);
 }

@@ -2,13 +2,18 @@
 //   - a list box of 100,000 items: one insert or delete at the top, with
 //     the repaint it causes, in at most 10 ms;
 //   - 100,000 lines across a 434 x 286 pane drawn through GpiMove/GpiLine
-//     into the backing image in at most 50 ms.
+//     into the backing image in at most 50 ms; 1,000,000 lines fast enough
+//     that the preview's whole repaint of them takes at most 100 ms. Each is
+//     printed beside the same lines drawn one by one on one thread.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QImage>
+#include <chrono>
 #include <random>
 #include <string>
+
+#include "draw/line_raster.h"
 
 #include "platform/image_ps.h"
 #include "platform/pmwin.h"
@@ -86,8 +91,10 @@ void BM_ListDeleteAtTopWithRepaint(benchmark::State& state) {
 }
 BENCHMARK(BM_ListDeleteAtTopWithRepaint)->Unit(benchmark::kMillisecond);
 
+using Lines = std::vector<std::pair<POINTL, POINTL>>;
+
 // Draws the lines in white, each as a move and a line, as the preview does.
-void drawWhite(ImagePresentationSpace& ps, const std::vector<std::pair<POINTL, POINTL>>& lines) {
+void drawWhite(ImagePresentationSpace& ps, const Lines& lines) {
   GpiSetColor(&ps, CLR_WHITE);
   for (const auto& [from, to] : lines) {
     GpiMove(&ps, &from);
@@ -95,41 +102,67 @@ void drawWhite(ImagePresentationSpace& ps, const std::vector<std::pair<POINTL, P
   }
 }
 
-void BM_Paint100kLinesInPane(benchmark::State& state) {
-  QImage image(434, 286, QImage::Format_RGB32);
+// Lines between random points of the pane, in every direction.
+Lines linesInPane(std::size_t count) {
   std::mt19937 random(1);
   std::uniform_int_distribution<LONG> x(0, 433), y(0, 285);
-  std::vector<std::pair<POINTL, POINTL>> lines(100000);
-  // Lines between random points of the pane, in every direction.
+  Lines lines(count);
   for (auto& line : lines) line = {{x(random), y(random)}, {x(random), y(random)}};
-  for (auto _ : state) {
-    ImagePresentationSpace ps(&image);
-    RECTL all{0, 0, 434, 286};
-    WinFillRect(&ps, &all, CLR_BLACK);
-    drawWhite(ps, lines);
-    benchmark::DoNotOptimize(image.constBits());
-  }
-  state.SetLabel("goal: at most 50 ms");
+  return lines;
 }
-BENCHMARK(BM_Paint100kLinesInPane)->Unit(benchmark::kMillisecond);
 
 // The heaviest case of the same count: every line crosses the whole pane.
-void BM_Paint100kEdgeToEdgeLines(benchmark::State& state) {
-  QImage image(434, 286, QImage::Format_RGB32);
+Lines edgeToEdgeLines(std::size_t count) {
   std::mt19937 random(2);
   std::uniform_int_distribution<LONG> x(0, 433), y(0, 285);
-  std::vector<std::pair<POINTL, POINTL>> lines(100000);
+  Lines lines(count);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     lines[i] = i % 2 ? std::pair{POINTL{0, y(random)}, POINTL{433, y(random)}}
                      : std::pair{POINTL{x(random), 0}, POINTL{x(random), 285}};
   }
+  return lines;
+}
+
+using Clock = std::chrono::steady_clock;
+
+// Fills the pane black and draws the lines through the presentation space,
+// which batches them and shares large batches with its helper thread; beside
+// it, in the same run, the same picture drawn as before batching: each line
+// at once with the rasteriser, on the calling thread.
+void paintLines(benchmark::State& state, const Lines& lines) {
+  QImage image(434, 286, QImage::Format_RGB32);
+  const RECTL all{0, 0, 434, 286};
   for (auto _ : state) {
     ImagePresentationSpace ps(&image);
+    WinFillRect(&ps, &all, CLR_BLACK);
     drawWhite(ps, lines);
-    benchmark::DoNotOptimize(image.constBits());
+    benchmark::DoNotOptimize(ps.image()->constBits());
   }
+  QImage single(434, 286, QImage::Format_RGB32);
+  constexpr int kRepeat = 5;
+  const auto start = Clock::now();
+  for (int i = 0; i < kRepeat; ++i) {
+    single.fill(Qt::black);
+    auto* bits = reinterpret_cast<std::uint32_t*>(single.bits());
+    for (const auto& [from, to] : lines) rasterLine(bits, 434, 286, 434, from, to, qRgb(255, 255, 255));
+  }
+  const double singleSeconds = std::chrono::duration<double>(Clock::now() - start).count() / kRepeat;
+  state.counters["one_thread_ms"] = singleSeconds * 1e3;
+  if (single != image) state.SkipWithError("the batched picture differs from the one drawn line by line");
 }
-BENCHMARK(BM_Paint100kEdgeToEdgeLines)->Unit(benchmark::kMillisecond);
+
+void BM_PaintLinesInPane(benchmark::State& state) {
+  static const Lines small = linesInPane(100000), large = linesInPane(1000000);
+  paintLines(state, state.range(0) == 100000 ? small : large);
+  state.SetLabel(state.range(0) == 100000 ? "goal: at most 50 ms" : "goal: at most 100 ms with the transform");
+}
+BENCHMARK(BM_PaintLinesInPane)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PaintEdgeToEdgeLines(benchmark::State& state) {
+  static const Lines small = edgeToEdgeLines(100000), large = edgeToEdgeLines(1000000);
+  paintLines(state, state.range(0) == 100000 ? small : large);
+}
+BENCHMARK(BM_PaintEdgeToEdgeLines)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

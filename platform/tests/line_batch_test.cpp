@@ -73,8 +73,8 @@ std::vector<ColorRun> randomScene() {
   std::mt19937 random(15);
   std::vector<Line> earlier;
   const std::pair<LONG, std::size_t> runs[] = {
-      {CLR_WHITE, 70000}, {CLR_RED, 3},      {CLR_GREEN, 1},     {CLR_PINK, 5000}, {CLR_CYAN, 4096},
-      {CLR_WHITE, 20000}, {CLR_YELLOW, 100}, {CLR_BLUE, 30000},  {CLR_WHITE, 1},   {CLR_RED, 4095},
+      {CLR_WHITE, 70000}, {CLR_RED, 3},      {CLR_GREEN, 1},    {CLR_PINK, 5000}, {CLR_CYAN, 4096},
+      {CLR_WHITE, 20000}, {CLR_YELLOW, 100}, {CLR_BLUE, 30000}, {CLR_WHITE, 1},   {CLR_RED, 4095},
   };
   std::vector<ColorRun> scene;
   for (const auto& [color, count] : runs) scene.push_back({color, randomLines(random, count, earlier)});

@@ -80,7 +80,8 @@ TEST(LineRasterRandom, MatchesTheReferenceForRandomLines) {
     LONG low;
     LONG high;
   };
-  const Range ranges[] = {{"NearTheImage", -20, 60}, {"HundredTimesTheImage", -2000, 2000}, {"WholeRange", INT_MIN, INT_MAX}};
+  const Range ranges[] = {
+      {"NearTheImage", -20, 60}, {"HundredTimesTheImage", -2000, 2000}, {"WholeRange", INT_MIN, INT_MAX}};
   std::mt19937 random(15);
   for (const Range& range : ranges) {
     std::uniform_int_distribution<LONG> coordinate(range.low, range.high);

@@ -125,8 +125,8 @@ void newObject(EditorState* state) {
   state->lineTakenOut = false;
   const LONG count = itemCount(dialog);
   for (LONG index = 0; index < count; ++index)
-    delete static_cast<ListItemLink*>(
-        PVOIDFROMMR(WinSendDlgItemMsg(dialog, IDC_LINELIST, LM_QUERYITEMHANDLE, MPFROMLONG(index), nullptr)));
+    deleteRecord(static_cast<ListItemLink*>(
+        PVOIDFROMMR(WinSendDlgItemMsg(dialog, IDC_LINELIST, LM_QUERYITEMHANDLE, MPFROMLONG(index), nullptr))));
   WinSendDlgItemMsg(dialog, IDC_LINELIST, LM_DELETEALL, nullptr, nullptr);
   invalidatePreview(state);
 }

@@ -13,7 +13,7 @@ void freeChangeLines(const LineChange& change) {
   if (!change.link) return;
   freeDetachedLine(change.link->modelLine);
   freeDetachedLine(change.link->displayLine);
-  delete change.link;
+  deleteRecord(change.link);
 }
 
 // Frees the lines that the history holds in the steps from `first` on.

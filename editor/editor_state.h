@@ -11,6 +11,8 @@
 #include <string>
 
 #include "editor/edit_history.h"
+#include "model/node_pool.h"
+#include "model/object_file.h"
 #include "model/view_scene.h"
 #include "model/wire_object.h"
 #include "platform/pmwin.h"
@@ -47,7 +49,8 @@ struct EditorState {
 };
 
 // Attached to every list item: the item's line in both copies of the edited
-// object. It does not own the lines.
+// object. It does not own the lines. Made with newRecord and ended with
+// deleteRecord, as a large object has one per line.
 struct ListItemLink {
   WireLine* displayLine;
   WireLine* modelLine;
@@ -123,6 +126,16 @@ void updateTitle(EditorState* state);
 // True when the caller may go on and drop the edited object: nothing was
 // changed, or the person answered No, or Yes and the save succeeded.
 bool mayDiscardChanges(HWND dialog, EditorState* state);
+
+// The object named on the command line, read on a thread of its own from
+// program start. takeCommandLineObject waits for the read and moves what it
+// read into `object` (freeing what that held), with the read's status;
+// without a read started, or after a take or a drop, the status is
+// OBJ_OPEN_FAILED and the object empty. dropCommandLineObject waits for the
+// read and frees what it read.
+void startReadingCommandLineObject(const char* fileName);
+ObjectFileStatus takeCommandLineObject(WireObject* object);
+void dropCommandLineObject();
 
 // Menu commands.
 // Shows the object just read into objectModel: the display copy and the

@@ -82,7 +82,7 @@ int fillLineList(EditorState* state) {
   for (LONG index = 0; display && model; display = display->next, model = model->next, ++index) {
     formatLineText(&model->line, textBuffer);
     WinSendMsg(list, LM_INSERTITEM, MPFROMLONG(index), MPFROMP(textBuffer));
-    WinSendMsg(list, LM_SETITEMHANDLE, MPFROMLONG(index), MPFROMP(new ListItemLink{display, model}));
+    WinSendMsg(list, LM_SETITEMHANDLE, MPFROMLONG(index), MPFROMP(newRecord<ListItemLink>(display, model)));
   }
   return 1;
 }
@@ -148,7 +148,7 @@ LineChange putLineUnderEditOnTop(EditorState* state) {
   }
   prependLine(state->objectDisplay, &listed);
   formatLineText(&listed, textBuffer);
-  auto* link = new ListItemLink{state->objectDisplay->head, state->objectModel.head};
+  auto* link = newRecord<ListItemLink>(state->objectDisplay->head, state->objectModel.head);
   const HWND list = lineList(state);
   WinSendMsg(list, LM_INSERTITEM, MPFROMLONG(0), MPFROMP(textBuffer));
   WinSendMsg(list, LM_SETITEMHANDLE, MPFROMLONG(0), MPFROMP(link));

@@ -32,8 +32,7 @@ MRESULT initDialog(HWND dialog, EditorState* state) {
 // but is no object (a text named by mistake) must never be overwritten by a
 // Save that asks nothing, so then Save asks for a name as after New.
 void loadCommandLineObject(EditorState* state) {
-  if (state->fileName[0] &&
-      readObjectFile(state->fileName, &state->objectModel, true, true) == OBJ_OK) {
+  if (takeCommandLineObject(&state->objectModel) == OBJ_OK && state->fileName[0]) {
     showLoadedObject(state);
     return;
   }

@@ -35,6 +35,8 @@ void shutDown(HWND dialog, HPOINTER icon, HACCEL keys) {
   freeLines(&editorState->axesModel);
   freeLines(&editorState->objectModel);
   freeLines(&editorState->lineModel);
+  // Start-up may have ended before the dialog took the object it read.
+  dropCommandLineObject();
   delete editorState;
   editorState = nullptr;
 }
@@ -56,7 +58,7 @@ int runEditor(int argc, char** argv) {
 
   // A name too long to keep is refused outright: the editor starts empty,
   // as it would with a file that cannot be read.
-  if (argc > 1) setFileName(editorState, argv[1]);
+  if (argc > 1 && setFileName(editorState, argv[1])) startReadingCommandLineObject(argv[1]);
 
   registerEditorResources();
   // WM_INITDLG has already put the dialog's and the pane's handles into the

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "model/node_pool.h"
+
 void clearObject(WireObject* object) {
   std::memset(object, 0, sizeof *object);
 }
@@ -11,7 +13,7 @@ void freeLines(WireObject* object) {
   while (object->head) {
     WireLine* line = object->head;
     object->head = line->next;
-    delete line;
+    deleteRecord(line);
   }
   clearObject(object);
 }
@@ -24,7 +26,7 @@ void freeObject(WireObject** object) {
 }
 
 LineRecord* appendLine(WireObject* object, const LineRecord* record) {
-  WireLine* line = new WireLine{nullptr, object->tail, *record};
+  WireLine* line = newRecord<WireLine>(nullptr, object->tail, *record);
   if (object->tail)
     object->tail->next = line;
   else
@@ -34,7 +36,7 @@ LineRecord* appendLine(WireObject* object, const LineRecord* record) {
 }
 
 LineRecord* prependLine(WireObject* object, const LineRecord* record) {
-  WireLine* line = new WireLine{object->head, nullptr, *record};
+  WireLine* line = newRecord<WireLine>(object->head, nullptr, *record);
   if (object->head)
     object->head->prev = line;
   else
@@ -70,7 +72,7 @@ void reattachLine(WireObject* object, WireLine* line) {
     object->tail = line;
 }
 
-void freeDetachedLine(WireLine* line) { delete line; }
+void freeDetachedLine(WireLine* line) { deleteRecord(line); }
 
 WireObject** copyObject(const WireObject* source, WireObject** copy) {
   WireObject* object = new WireObject;

@@ -104,7 +104,6 @@ bool Driver::waitUntilShown() {
               WinIsWindowVisible(editorState->dialogWindow);
     });
     if (shown) {
-      secondsToShown_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
       settle();
       return true;
     }

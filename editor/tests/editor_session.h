@@ -62,8 +62,10 @@ class Driver {
   // Waits until start-up has shown the window; false when the editor ended
   // without showing it, or after 20 seconds.
   bool waitUntilShown();
-  // Seconds from the editor's start to when waitUntilShown saw the window.
-  double secondsToShown() const { return secondsToShown_; }
+  // Seconds from the editor's start to now.
+  double secondsSinceStart() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+  }
   // Lets the editor's thread handle everything queued so far.
   void settle();
   // Whether the editor has ended.
@@ -100,7 +102,6 @@ class Driver {
  private:
   const std::atomic<bool>* editorEnded_;
   std::chrono::steady_clock::time_point started_;
-  double secondsToShown_ = 0;
 };
 
 // Pixels of an image that have exactly the colour of a colour index.

@@ -113,6 +113,15 @@ MRESULT WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return nullptr;
   }
   auto queue = record->queue;
+  // A send to a window of the calling thread is a plain call of its
+  // procedure as just looked up: the editor sends two messages per line when
+  // it fills its list, and a second lookup and a queued call for each would
+  // cost more than the list box's own work.
+  if (queue && queue->thread == std::this_thread::get_id()) {
+    const PFNWP proc = record->proc;
+    record.reset();  // the procedure may destroy the window; hold nothing of it
+    return runWindowProc(proc, hwnd, msg, mp1, mp2);
+  }
   record.reset();
   // callWindowProc looks the window up again when the call runs: on the
   // owner's thread that may be much later, after the window was destroyed.

@@ -8,10 +8,15 @@
 namespace pmwin {
 namespace {
 
+constexpr HWND kFirstWindow = 0x10000;
+
 struct Table {
   std::mutex mutex;
   std::map<HWND, std::shared_ptr<WindowRecord>> windows;  // ordered: creation order
-  HWND nextHandle = 0x10000;
+  // The same records by handle - kFirstWindow, null once destroyed: every
+  // message looks its window up, and handles are never used twice, so a
+  // slot per handle ever given finds one without a search.
+  std::vector<std::shared_ptr<WindowRecord>> byHandle;
   std::vector<QPointer<QWidget>> retired;
 };
 
@@ -37,16 +42,18 @@ HWND createWindow(const WindowSpec& fields) {
   record->queue = currentMailbox();
   record->widget = fields.widget;
   std::lock_guard lock(table().mutex);
-  record->hwnd = table().nextHandle++;
+  record->hwnd = kFirstWindow + table().byHandle.size();
   table().windows[record->hwnd] = record;
+  table().byHandle.push_back(record);
   if (record->widget) record->widget->setProperty(kHandleProperty, QVariant::fromValue<qulonglong>(record->hwnd));
   return record->hwnd;
 }
 
 std::shared_ptr<WindowRecord> findWindow(HWND hwnd) {
   std::lock_guard lock(table().mutex);
-  auto it = table().windows.find(hwnd);
-  return it == table().windows.end() ? nullptr : it->second;
+  const auto& byHandle = table().byHandle;
+  if (hwnd < kFirstWindow || hwnd - kFirstWindow >= byHandle.size()) return nullptr;
+  return byHandle[hwnd - kFirstWindow];
 }
 
 std::vector<HWND> childrenOf(HWND parent) {
@@ -75,6 +82,7 @@ void removeWindow(HWND hwnd) {
     if (it == table().windows.end()) return;
     record = it->second;
     table().windows.erase(it);
+    table().byHandle[hwnd - kFirstWindow].reset();
   }
   record->destroyed = true;
   if (record->widget) record->widget->setProperty(kHandleProperty, QVariant());
@@ -90,9 +98,14 @@ HWND windowFromWidget(const QWidget* widget) {
 
 MRESULT callWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   auto record = findWindow(hwnd);
-  if (!record || !record->proc) return nullptr;
+  if (!record) return nullptr;
   PFNWP proc = record->proc;
   record.reset();  // the procedure may destroy the window; hold nothing of it
+  return runWindowProc(proc, hwnd, msg, mp1, mp2);
+}
+
+MRESULT runWindowProc(PFNWP proc, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (!proc) return nullptr;
   ++procDepth();
   MRESULT result = proc(hwnd, msg, mp1, mp2);
   --procDepth();

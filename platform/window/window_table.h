@@ -75,6 +75,9 @@ HWND windowFromWidget(const QWidget* widget);
 // Calls the window's current procedure on the calling thread, counting the
 // call in procDepth. Returns 0 when the window is gone.
 MRESULT callWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+// Calls `proc` (null: nothing, 0) as the procedure of `hwnd`, counting the
+// call in procDepth.
+MRESULT runWindowProc(PFNWP proc, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
 // Hides the widget and deletes it once no window procedure is running on the
 // GUI thread (see procDepth).

@@ -4,7 +4,8 @@
 //   - 100,000 lines across a 434 x 286 pane drawn through GpiMove/GpiLine
 //     into the backing image in at most 50 ms; 1,000,000 lines fast enough
 //     that the preview's whole repaint of them takes at most 100 ms. Each is
-//     printed beside the same lines drawn one by one on one thread.
+//     printed beside the same lines drawn plainly, pixel by pixel, and the
+//     same counts of lines edge to edge and of short lines beside them.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -40,8 +41,22 @@ Layer& layer() {
     auto* l = new Layer{};
     l->hab = WinInitialize(0);
     l->hmq = WinCreateMsgQueue(l->hab, 0);
-    registerDialogTemplate(NULLHANDLE, {kDialog, "Bench", 0, 0, 300, 120, FCF_TITLEBAR, FS_DLGBORDER | WS_VISIBLE,
-                                        {{ControlClass::ListBox, "", kList, 4, 4, 278, 100, WS_TABSTOP | WS_VISIBLE,
+    registerDialogTemplate(NULLHANDLE, {kDialog,
+                                        "Bench",
+                                        0,
+                                        0,
+                                        300,
+                                        120,
+                                        FCF_TITLEBAR,
+                                        FS_DLGBORDER | WS_VISIBLE,
+                                        {{ControlClass::ListBox,
+                                          "",
+                                          kList,
+                                          4,
+                                          4,
+                                          278,
+                                          100,
+                                          WS_TABSTOP | WS_VISIBLE,
                                           {ppText(PP_FONTNAMESIZE, "10.System Monospaced")}}}});
     l->dialog = WinLoadDlg(HWND_DESKTOP, NULLHANDLE, nullptr, NULLHANDLE, kDialog, nullptr);
     const std::string text = "( +0000, +0000, +0000 ) - ( +0100, -0050, +1000 )";
@@ -69,7 +84,8 @@ void BM_ListInsertAtTopWithRepaint(benchmark::State& state) {
     l.list->repaint();
     state.ResumeTiming();
   }
-  state.counters["items"] = static_cast<double>(LONGFROMMR(WinSendDlgItemMsg(l.dialog, kList, LM_QUERYITEMCOUNT, nullptr, nullptr)));
+  state.counters["items"] =
+      static_cast<double>(LONGFROMMR(WinSendDlgItemMsg(l.dialog, kList, LM_QUERYITEMCOUNT, nullptr, nullptr)));
   state.SetLabel("goal: at most 10 ms");
 }
 BENCHMARK(BM_ListInsertAtTopWithRepaint)->Unit(benchmark::kMillisecond);
@@ -123,12 +139,25 @@ Lines edgeToEdgeLines(std::size_t count) {
   return lines;
 }
 
+// Lines of 1 to 5 pixels anywhere in the pane, as a finely divided object
+// gives: at 100,000 they cover the pane about twice over, too thinly for
+// tiles to fill up, so nearly nothing can be skipped.
+Lines shortLines(std::size_t count) {
+  std::mt19937 random(3);
+  std::uniform_int_distribution<LONG> x(0, 433), y(0, 285), offset(-4, 4);
+  Lines lines(count);
+  for (auto& line : lines) {
+    const POINTL from{x(random), y(random)};
+    line = {from, {from.x + offset(random), from.y + offset(random)}};
+  }
+  return lines;
+}
+
 using Clock = std::chrono::steady_clock;
 
-// Fills the pane black and draws the lines through the presentation space,
-// which batches them and shares large batches with its helper thread; beside
-// it, in the same run, the same picture drawn as before batching: each line
-// at once with the rasteriser, on the calling thread.
+// Fills the pane black and draws the lines through the presentation space;
+// beside it, in the same run, the same picture drawn plainly: every pixel of
+// every line set with rasterLine.
 void paintLines(benchmark::State& state, const Lines& lines) {
   QImage image(434, 286, QImage::Format_RGB32);
   const RECTL all{0, 0, 434, 286};
@@ -136,33 +165,39 @@ void paintLines(benchmark::State& state, const Lines& lines) {
     ImagePresentationSpace ps(&image);
     WinFillRect(&ps, &all, CLR_BLACK);
     drawWhite(ps, lines);
-    benchmark::DoNotOptimize(ps.image()->constBits());
+    benchmark::DoNotOptimize(image.constBits());
   }
-  QImage single(434, 286, QImage::Format_RGB32);
+  QImage plain(434, 286, QImage::Format_RGB32);
   constexpr int kRepeat = 5;
   const auto start = Clock::now();
   for (int i = 0; i < kRepeat; ++i) {
-    single.fill(Qt::black);
-    auto* bits = reinterpret_cast<std::uint32_t*>(single.bits());
+    plain.fill(Qt::black);
+    auto* bits = reinterpret_cast<std::uint32_t*>(plain.bits());
     for (const auto& [from, to] : lines) rasterLine(bits, 434, 286, 434, from, to, qRgb(255, 255, 255));
   }
-  const double singleSeconds = std::chrono::duration<double>(Clock::now() - start).count() / kRepeat;
-  state.counters["one_thread_ms"] = singleSeconds * 1e3;
-  if (single != image) state.SkipWithError("the batched picture differs from the one drawn line by line");
+  const double plainSeconds = std::chrono::duration<double>(Clock::now() - start).count() / kRepeat;
+  state.counters["plain_ms"] = plainSeconds * 1e3;
+  if (plain != image) state.SkipWithError("the picture differs from the one drawn plainly");
+}
+
+// One picture of each kind and count, made once for every run.
+template <Lines (*make)(std::size_t)>
+const Lines& linesOf(std::int64_t count) {
+  static const Lines small = make(100000), large = make(1000000);
+  return count == 100000 ? small : large;
 }
 
 void BM_PaintLinesInPane(benchmark::State& state) {
-  static const Lines small = linesInPane(100000), large = linesInPane(1000000);
-  paintLines(state, state.range(0) == 100000 ? small : large);
+  paintLines(state, linesOf<linesInPane>(state.range(0)));
   state.SetLabel(state.range(0) == 100000 ? "goal: at most 50 ms" : "goal: at most 100 ms with the transform");
 }
 BENCHMARK(BM_PaintLinesInPane)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_PaintEdgeToEdgeLines(benchmark::State& state) {
-  static const Lines small = edgeToEdgeLines(100000), large = edgeToEdgeLines(1000000);
-  paintLines(state, state.range(0) == 100000 ? small : large);
-}
+void BM_PaintEdgeToEdgeLines(benchmark::State& state) { paintLines(state, linesOf<edgeToEdgeLines>(state.range(0))); }
 BENCHMARK(BM_PaintEdgeToEdgeLines)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PaintShortLines(benchmark::State& state) { paintLines(state, linesOf<shortLines>(state.range(0))); }
+BENCHMARK(BM_PaintShortLines)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

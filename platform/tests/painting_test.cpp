@@ -173,7 +173,7 @@ TEST(ImagePresentationSpaceTest, UnknownColourIndexKeepsCurrentColour) {
   POINTL point{3, 3};
   ps.move(point);
   ps.line(point);
-  EXPECT_EQ(ps.image()->pixel(3, 8 - 1 - 3) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(image.pixel(3, 8 - 1 - 3) & 0xFFFFFF, 0xFF0000u);
   QRgb unused = 0;
   EXPECT_FALSE(colorOfIndex(16, &unused));
 }
@@ -189,7 +189,7 @@ TEST(ImagePresentationSpaceTest, LineEndBecomesCurrentPosition) {
   ps.line(c);  // continues from (10, 1)
   EXPECT_EQ(ps.currentPosition().x, 10);
   EXPECT_EQ(ps.currentPosition().y, 10);
-  EXPECT_EQ(ps.image()->pixel(10, 19 - 5) & 0xFFFFFF, 0xFFFFFFu);
+  EXPECT_EQ(image.pixel(10, 19 - 5) & 0xFFFFFF, 0xFFFFFFu);
 }
 
 }  // namespace

@@ -35,28 +35,19 @@ PaintedWidget::~PaintedWidget() {
 }
 
 ImagePresentationSpace* PaintedWidget::beginPaint() {
-  // A presentation space left open draws what it holds back into the image
-  // it was given, before that image may be replaced.
-  if (ps_) {
-    openSpaces().erase(ps_.get());
-    ps_.reset();
-  }
   const QSize size = this->size();
   if (image_.size() != size) {
     image_ = QImage(size, QImage::Format_RGB32);
     image_.fill(Qt::black);
   }
+  if (ps_) openSpaces().erase(ps_.get());
   ps_ = std::make_unique<ImagePresentationSpace>(&image_);
   openSpaces()[ps_.get()] = this;
   return ps_.get();
 }
 
 void PaintedWidget::endPaint() {
-  if (ps_) {
-    openSpaces().erase(ps_.get());
-    // The widget shows the image from now on: every line must be in it.
-    ps_->flush();
-  }
+  if (ps_) openSpaces().erase(ps_.get());
   update();
 }
 

@@ -9,7 +9,6 @@ QImage imageOfPicture(const WireObject* object, const WireObject* axes, const Pi
   ImagePresentationSpace space(&image);
   space.fillRect(RECTL{0, 0, request.width, request.height}, CLR_BLACK);
   drawPicture(object, axes, request, &space);
-  space.flush();
   return image;
 }
 

@@ -5,24 +5,25 @@
 
 #include <QImage>
 #include <QRgb>
-#include <vector>
+#include <memory>
 
 #include "platform/gpi.h"
+
+class SkippingRaster;
 
 // The fixed colour table behind the CLR_ indexes (CLR_WHITE, CLR_BLACK and
 // 0 to 15). Returns false, leaving *rgb alone, for any other index.
 bool colorOfIndex(LONG index, QRgb* rgb);
 
-// Lines are not drawn one by one: GpiLine adds the line to a batch of the
-// current colour, and the batch is drawn as a whole (on two threads when it
-// is large) before anything whose result could depend on it: a change of
-// colour, a fill, a read of the image through image(), flush(), and the end
-// of the presentation space. The pixels are those of drawing each line at
-// once. Code that reads the image by other means calls flush() first.
+// Lines are drawn at once, but the presentation space keeps track of which
+// parts of the image already have the colour of the lines, so that a
+// picture of a million lines need not set every pixel a thousand times.
+// That record holds only while the image changes through this presentation
+// space: code that writes it otherwise does so through image().
 class ImagePresentationSpace final : public PresentationSpace {
  public:
-  // `image` must be in QImage::Format_RGB32 and outlive the presentation
-  // space. Drawing starts in CLR_NEUTRAL at (0, 0).
+  // `image` must be in QImage::Format_RGB32, outlive the presentation space
+  // and keep its size. Drawing starts in CLR_NEUTRAL at (0, 0).
   explicit ImagePresentationSpace(QImage* image);
   ~ImagePresentationSpace() override;
   ImagePresentationSpace(const ImagePresentationSpace&) = delete;
@@ -36,10 +37,7 @@ class ImagePresentationSpace final : public PresentationSpace {
   // Fills the rectangle (xRight and yTop exclusive), clipped to the image.
   void fillRect(const RECTL& rect, LONG color);
 
-  // Draws the lines still held back.
-  void flush();
-
-  // The image with every line so far drawn.
+  // The image, to read or to write.
   QImage* image();
   QRgb currentColor() const { return color_; }
   POINTL currentPosition() const { return position_; }
@@ -48,6 +46,5 @@ class ImagePresentationSpace final : public PresentationSpace {
   QImage* image_;
   QRgb color_;
   POINTL position_{0, 0};
-  // The lines held back, all of colour_: start and end of each in turn.
-  std::vector<POINTL> pending_;
+  std::unique_ptr<SkippingRaster> raster_;
 };

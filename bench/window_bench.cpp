@@ -8,7 +8,10 @@
 //     about 10 bytes of heap per item for the editor's line texts;
 //   - reading every text back in order, as Save does: cheap per item;
 //   - 100,000 lines across a 434 x 286 pane drawn through GpiMove/GpiLine
-//     into the backing image in at most 50 ms.
+//     into the backing image in at most 50 ms; 1,000,000 lines fast enough
+//     that the preview's whole repaint of them takes at most 100 ms. Each is
+//     printed beside the same lines drawn plainly, pixel by pixel, and the
+//     same counts of lines edge to edge and of short lines beside them.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -22,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "draw/line_raster.h"
 #include "platform/image_ps.h"
 #include "platform/pmwin.h"
 #include "platform/resources.h"
@@ -226,42 +230,97 @@ void drawWhite(ImagePresentationSpace& ps, const std::vector<std::pair<POINTL, P
     GpiLine(&ps, &to);
   }
 }
+using Lines = std::vector<std::pair<POINTL, POINTL>>;
 
-void BM_Paint100kLinesInPane(benchmark::State& state) {
-  QImage image(434, 286, QImage::Format_RGB32);
+// Draws the lines in white, each as a move and a line, as the preview does.
+void drawWhite(ImagePresentationSpace& ps, const Lines& lines) {
+  GpiSetColor(&ps, CLR_WHITE);
+  for (const auto& [from, to] : lines) {
+    GpiMove(&ps, &from);
+    GpiLine(&ps, &to);
+  }
+}
+
+// Lines between random points of the pane, in every direction.
+Lines linesInPane(std::size_t count) {
   std::mt19937 random(1);
   std::uniform_int_distribution<LONG> x(0, 433), y(0, 285);
-  std::vector<std::pair<POINTL, POINTL>> lines(100000);
-  // Lines between random points of the pane, in every direction.
+  Lines lines(count);
   for (auto& line : lines) line = {{x(random), y(random)}, {x(random), y(random)}};
-  for (auto _ : state) {
-    ImagePresentationSpace ps(&image);
-    RECTL all{0, 0, 434, 286};
-    WinFillRect(&ps, &all, CLR_BLACK);
-    drawWhite(ps, lines);
-    benchmark::DoNotOptimize(image.constBits());
-  }
-  state.SetLabel("goal: at most 50 ms");
+  return lines;
 }
-BENCHMARK(BM_Paint100kLinesInPane)->Unit(benchmark::kMillisecond);
 
 // The heaviest case of the same count: every line crosses the whole pane.
-void BM_Paint100kEdgeToEdgeLines(benchmark::State& state) {
-  QImage image(434, 286, QImage::Format_RGB32);
+Lines edgeToEdgeLines(std::size_t count) {
   std::mt19937 random(2);
   std::uniform_int_distribution<LONG> x(0, 433), y(0, 285);
-  std::vector<std::pair<POINTL, POINTL>> lines(100000);
+  Lines lines(count);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     lines[i] = i % 2 ? std::pair{POINTL{0, y(random)}, POINTL{433, y(random)}}
                      : std::pair{POINTL{x(random), 0}, POINTL{x(random), 285}};
   }
+  return lines;
+}
+
+// Lines of 1 to 5 pixels anywhere in the pane, as a finely divided object
+// gives: at 100,000 they cover the pane about twice over, too thinly for
+// tiles to fill up, so nearly nothing can be skipped.
+Lines shortLines(std::size_t count) {
+  std::mt19937 random(3);
+  std::uniform_int_distribution<LONG> x(0, 433), y(0, 285), offset(-4, 4);
+  Lines lines(count);
+  for (auto& line : lines) {
+    const POINTL from{x(random), y(random)};
+    line = {from, {from.x + offset(random), from.y + offset(random)}};
+  }
+  return lines;
+}
+
+using Clock = std::chrono::steady_clock;
+
+// Fills the pane black and draws the lines through the presentation space;
+// beside it, in the same run, the same picture drawn plainly: every pixel of
+// every line set with rasterLine.
+void paintLines(benchmark::State& state, const Lines& lines) {
+  QImage image(434, 286, QImage::Format_RGB32);
+  const RECTL all{0, 0, 434, 286};
   for (auto _ : state) {
     ImagePresentationSpace ps(&image);
+    WinFillRect(&ps, &all, CLR_BLACK);
     drawWhite(ps, lines);
     benchmark::DoNotOptimize(image.constBits());
   }
+  QImage plain(434, 286, QImage::Format_RGB32);
+  constexpr int kRepeat = 5;
+  const auto start = Clock::now();
+  for (int i = 0; i < kRepeat; ++i) {
+    plain.fill(Qt::black);
+    auto* bits = reinterpret_cast<std::uint32_t*>(plain.bits());
+    for (const auto& [from, to] : lines) rasterLine(bits, 434, 286, 434, from, to, qRgb(255, 255, 255));
+  }
+  const double plainSeconds = std::chrono::duration<double>(Clock::now() - start).count() / kRepeat;
+  state.counters["plain_ms"] = plainSeconds * 1e3;
+  if (plain != image) state.SkipWithError("the picture differs from the one drawn plainly");
 }
-BENCHMARK(BM_Paint100kEdgeToEdgeLines)->Unit(benchmark::kMillisecond);
+
+// One picture of each kind and count, made once for every run.
+template <Lines (*make)(std::size_t)>
+const Lines& linesOf(std::int64_t count) {
+  static const Lines small = make(100000), large = make(1000000);
+  return count == 100000 ? small : large;
+}
+
+void BM_PaintLinesInPane(benchmark::State& state) {
+  paintLines(state, linesOf<linesInPane>(state.range(0)));
+  state.SetLabel(state.range(0) == 100000 ? "goal: at most 50 ms" : "goal: at most 100 ms with the transform");
+}
+BENCHMARK(BM_PaintLinesInPane)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PaintEdgeToEdgeLines(benchmark::State& state) { paintLines(state, linesOf<edgeToEdgeLines>(state.range(0))); }
+BENCHMARK(BM_PaintEdgeToEdgeLines)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PaintShortLines(benchmark::State& state) { paintLines(state, linesOf<shortLines>(state.range(0))); }
+BENCHMARK(BM_PaintShortLines)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

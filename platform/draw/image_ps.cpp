@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "draw/line_raster.h"
+#include "draw/skipping_raster.h"
 
 bool colorOfIndex(LONG index, QRgb* rgb) {
   std::uint32_t value;
@@ -11,9 +11,13 @@ bool colorOfIndex(LONG index, QRgb* rgb) {
   return true;
 }
 
-ImagePresentationSpace::ImagePresentationSpace(QImage* image) : image_(image), color_(qRgb(0, 0, 0)) {
+ImagePresentationSpace::ImagePresentationSpace(QImage* image)
+    : image_(image), color_(qRgb(0, 0, 0)),
+      raster_(std::make_unique<SkippingRaster>(image ? image->width() : 0, image ? image->height() : 0)) {
   colorOfIndex(CLR_NEUTRAL, &color_);
 }
+
+ImagePresentationSpace::~ImagePresentationSpace() = default;
 
 void ImagePresentationSpace::setColor(LONG color) { colorOfIndex(color, &color_); }
 
@@ -22,9 +26,14 @@ void ImagePresentationSpace::move(POINTL point) { position_ = point; }
 void ImagePresentationSpace::line(POINTL point) {
   if (image_ && !image_->isNull()) {
     auto* bits = reinterpret_cast<std::uint32_t*>(image_->bits());
-    rasterLine(bits, image_->width(), image_->height(), image_->bytesPerLine() / 4, position_, point, color_);
+    raster_->drawLine(bits, image_->bytesPerLine() / 4, position_, point, color_);
   }
   position_ = point;
+}
+
+QImage* ImagePresentationSpace::image() {
+  raster_->forget();
+  return image_;
 }
 
 void ImagePresentationSpace::fillRect(const RECTL& rect, LONG color) {
@@ -33,6 +42,7 @@ void ImagePresentationSpace::fillRect(const RECTL& rect, LONG color) {
   const LONG left = std::max<LONG>(rect.xLeft, 0), right = std::min<LONG>(rect.xRight, image_->width());
   const LONG bottom = std::max<LONG>(rect.yBottom, 0), top = std::min<LONG>(rect.yTop, image_->height());
   if (left >= right) return;
+  raster_->forget();
   for (LONG y = bottom; y < top; ++y) {
     auto* row = reinterpret_cast<std::uint32_t*>(image_->scanLine(image_->height() - 1 - y));
     std::fill(row + left, row + right, rgb);

@@ -9,11 +9,15 @@ using Wide = __int128;  // products of two 33-bit extents
 // Smallest integer >= a / b, for b > 0.
 Wide ceilDiv(Wide a, Wide b) { return a >= 0 ? (a + b - 1) / b : -((-a) / b); }
 
+// Where step i lands, for 0 <= i <= M and M > 0.
+StepPosition positionOfStep(Wide i, std::int64_t M, std::int64_t N) {
+  const Wide numerator = Wide{2} * i * N + M;
+  return {static_cast<std::int64_t>(numerator / (Wide{2} * M)), static_cast<std::int64_t>(numerator % (Wide{2} * M))};
+}
+
 }  // namespace
 
-void rasterLine(std::uint32_t* bits, int width, int height, std::ptrdiff_t stride, POINTL from, POINTL to,
-                std::uint32_t pixel) {
-  if (!bits || width <= 0 || height <= 0) return;
+bool clipLine(int width, int height, POINTL from, POINTL to, LineSteps* steps) {
   const std::int64_t x0 = from.x, y0 = from.y, x1 = to.x, y1 = to.y;
   const std::int64_t adx = x1 >= x0 ? x1 - x0 : x0 - x1;
   const std::int64_t ady = y1 >= y0 ? y1 - y0 : y0 - y1;
@@ -26,61 +30,86 @@ void rasterLine(std::uint32_t* bits, int width, int height, std::ptrdiff_t strid
   const std::int64_t m0 = xMajor ? x0 : y0, n0 = xMajor ? y0 : x0;
   const std::int64_t M = xMajor ? adx : ady, N = xMajor ? ady : adx;
   const int sm = xMajor ? sx : sy, sn = xMajor ? sy : sx;
+  *steps = {xMajor, sm, sn, m0, n0, M, N, 0, M, {0, M}, {N, M}};
+  const bool inside =
+      x0 >= 0 && x0 < width && x1 >= 0 && x1 < width && y0 >= 0 && y0 < height && y1 >= 0 && y1 < height;
+  // A line inside the image needs no division: all its steps are drawn,
+  // and the last lands on the far end itself.
+  if (inside) return true;
+
   const std::int64_t limitM = xMajor ? width : height, limitN = xMajor ? height : width;
-
   Wide first = 0, last = M;
-  std::int64_t k = 0, remainder = M;  // at step 0: offset 0, remainder M
-  const bool inside = x0 >= 0 && x0 < width && x1 >= 0 && x1 < width && y0 >= 0 && y0 < height && y1 >= 0 &&
-                      y1 < height;
-  if (!inside) {
-    // Steps whose major coordinate lies inside.
-    if (sm > 0) {
-      first = std::max<Wide>(first, -m0);
-      last = std::min<Wide>(last, limitM - 1 - m0);
-    } else {
-      first = std::max<Wide>(first, m0 - (limitM - 1));
-      last = std::min<Wide>(last, m0);
-    }
-    // Minor offsets k (0 <= k <= N) that lie inside, then the steps that
-    // give them: k(i) = floor((2iN + M) / 2M) never decreases.
-    const Wide kLow = sn > 0 ? -n0 : n0 - (limitN - 1);
-    const Wide kHigh = sn > 0 ? limitN - 1 - n0 : n0;
-    if (kHigh < 0 || kLow > N) return;
-    if (kLow > 0) first = std::max(first, ceilDiv(Wide{2} * M * kLow - M, Wide{2} * N));
-    if (kHigh < N) last = std::min(last, ceilDiv(Wide{2} * M * (kHigh + 1) - M, Wide{2} * N) - 1);
-    if (first > last) return;
-    // Where step `first` lands, and the remainder of its minor offset.
-    if (M > 0) {
-      const Wide numerator = Wide{2} * first * N + M;
-      k = static_cast<std::int64_t>(numerator / (Wide{2} * M));
-      remainder = static_cast<std::int64_t>(numerator % (Wide{2} * M));
-    }
+  // Steps whose major coordinate lies inside.
+  if (sm > 0) {
+    first = std::max<Wide>(first, -m0);
+    last = std::min<Wide>(last, limitM - 1 - m0);
+  } else {
+    first = std::max<Wide>(first, m0 - (limitM - 1));
+    last = std::min<Wide>(last, m0);
   }
-  const std::int64_t twoM = 2 * M, twoN = 2 * N;
-  const std::int64_t i0 = static_cast<std::int64_t>(first);
-  const std::int64_t x = xMajor ? m0 + sm * i0 : n0 + sn * k;
-  const std::int64_t y = xMajor ? n0 + sn * k : m0 + sm * i0;
+  // Minor offsets k (0 <= k <= N) that lie inside, then the steps that
+  // give them: k(i) = floor((2iN + M) / 2M) never decreases.
+  const Wide kLow = sn > 0 ? -n0 : n0 - (limitN - 1);
+  const Wide kHigh = sn > 0 ? limitN - 1 - n0 : n0;
+  if (kHigh < 0 || kLow > N) return false;
+  if (kLow > 0) first = std::max(first, ceilDiv(Wide{2} * M * kLow - M, Wide{2} * N));
+  if (kHigh < N) last = std::min(last, ceilDiv(Wide{2} * M * (kHigh + 1) - M, Wide{2} * N) - 1);
+  if (first > last) return false;
+  steps->first = static_cast<std::int64_t>(first);
+  steps->last = static_cast<std::int64_t>(last);
+  if (M > 0) {
+    steps->atFirst = positionOfStep(first, M, N);
+    steps->atLast = positionOfStep(last, M, N);
+  }
+  return true;
+}
 
-  // Rows run top-down in memory while y runs upward. The position is kept
-  // as an offset from `bits`, which may step past the image after the last
-  // pixel without ever being used there.
-  std::ptrdiff_t offset = (height - 1 - y) * stride + x;
+void rasterLine(std::uint32_t* bits, int width, int height, std::ptrdiff_t stride, POINTL from, POINTL to,
+                std::uint32_t pixel) {
+  LineSteps line;
+  if (!bits || width <= 0 || height <= 0 || !clipLine(width, height, from, to, &line)) return;
+  const bool xMajor = line.xMajor;
+  const std::int64_t m0 = line.majorStart, n0 = line.minorStart, M = line.major, N = line.minor;
+  const int sm = line.majorSign, sn = line.minorSign;
+  const int sx = xMajor ? sm : sn, sy = xMajor ? sn : sm;
+  const std::int64_t twoM = 2 * M, twoN = 2 * N;
+  const std::int64_t i0 = line.first, i1 = line.last;
+
+  // Rows run top-down in memory while y runs upward.
   const std::ptrdiff_t stepX = sx, stepY = -sy * stride;
   const std::ptrdiff_t majorStep = xMajor ? stepX : stepY;
   const std::ptrdiff_t minorStep = xMajor ? stepY : stepX;
-  std::int64_t count = static_cast<std::int64_t>(last - first) + 1;
+  auto offsetOf = [&](std::int64_t i, std::int64_t offsetK) -> std::ptrdiff_t {
+    const std::int64_t x = xMajor ? m0 + sm * i : n0 + sn * offsetK;
+    const std::int64_t y = xMajor ? n0 + sn * offsetK : m0 + sm * i;
+    return (height - 1 - y) * stride + x;
+  };
+  std::int64_t count = i1 - i0 + 1;
   if (N == 0) {
     // Horizontal and vertical lines need no error term.
-    for (; count > 0; --count, offset += majorStep) bits[offset] = pixel;
+    for (std::ptrdiff_t offset = offsetOf(i0, 0); count > 0; --count, offset += majorStep) bits[offset] = pixel;
     return;
   }
-  for (; count > 0; --count) {
-    bits[offset] = pixel;
-    offset += majorStep;
-    remainder += twoN;
-    if (remainder >= twoM) {
-      remainder -= twoM;
-      offset += minorStep;
-    }
+
+  // Two walks, one forward from the first step and one backward from the
+  // last, meet in the middle. Each step of a walk depends on the step before
+  // it; two independent walks keep the processor twice as busy.
+  //
+  // The forward walk's error is remainder - 2M, in [-2M, 0): adding 2N
+  // reaches 0 exactly when the minor offset grows. Going back, the offset
+  // shrinks when remainder - 2N < 0; with error -remainder - 1, again in
+  // [-2M, 0), that is once more "error + 2N >= 0", so both walks take the
+  // same step with opposite moves.
+  const std::int64_t carryError = twoN - twoM;
+  ErrorWalk forward{line.atFirst.remainder - twoM, offsetOf(i0, line.atFirst.across)};
+  ErrorWalk backward{-line.atLast.remainder - 1, offsetOf(i1, line.atLast.across)};
+  const std::ptrdiff_t diagonalStep = majorStep + minorStep;
+  for (std::int64_t pairs = count / 2; pairs > 0; --pairs) {
+    bits[forward.position] = pixel;
+    bits[backward.position] = pixel;
+    forward.step(twoN, carryError, majorStep, diagonalStep);
+    backward.step(twoN, carryError, -majorStep, -diagonalStep);
   }
+  // An odd count leaves the middle step, where the forward walk now stands.
+  if (count % 2) bits[forward.position] = pixel;
 }

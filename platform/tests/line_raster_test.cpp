@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <random>
 #include <set>
 #include <utility>
 #include <vector>
@@ -45,6 +46,53 @@ Pixels reference(POINTL from, POINTL to) {
   return pixels;
 }
 
+// The same rule for lines of any length: only the steps whose major
+// coordinate falls inside the image are looked at, and each step's minor
+// offset is computed on its own, wide enough for any 32-bit end points.
+Pixels referenceOfAnyLength(POINTL from, POINTL to) {
+  using Wide = __int128;
+  const Wide dx = Wide{to.x} - from.x, dy = Wide{to.y} - from.y;
+  const Wide adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+  const bool xMajor = adx >= ady;
+  const Wide major = xMajor ? adx : ady, minor = xMajor ? ady : adx;
+  const Wide majorStart = xMajor ? from.x : from.y, minorStart = xMajor ? from.y : from.x;
+  const int majorSign = (xMajor ? dx : dy) < 0 ? -1 : 1, minorSign = (xMajor ? dy : dx) < 0 ? -1 : 1;
+  Pixels pixels;
+  for (int along = 0; along < (xMajor ? kWidth : kHeight); ++along) {
+    const Wide i = (along - majorStart) * majorSign;
+    if (i < 0 || i > major) continue;
+    const Wide k = major == 0 ? 0 : (2 * i * minor + major) / (2 * major);
+    const Wide across = minorStart + minorSign * k;
+    if (across < 0 || across >= (xMajor ? kHeight : kWidth)) continue;
+    const int x = xMajor ? along : static_cast<int>(across), y = xMajor ? static_cast<int>(across) : along;
+    pixels.insert({x, y});
+  }
+  return pixels;
+}
+
+// Random lines against the reference, in three ranges: near the image (most
+// lines inside or crossing an edge, every slope and both directions, odd and
+// even lengths), a hundred times its size (clipped at both ends), and the
+// whole 32-bit range.
+TEST(LineRasterRandom, MatchesTheReferenceForRandomLines) {
+  struct Range {
+    const char* name;
+    LONG low;
+    LONG high;
+  };
+  const Range ranges[] = {
+      {"NearTheImage", -20, 60}, {"HundredTimesTheImage", -2000, 2000}, {"WholeRange", INT_MIN, INT_MAX}};
+  std::mt19937 random(15);
+  for (const Range& range : ranges) {
+    std::uniform_int_distribution<LONG> coordinate(range.low, range.high);
+    for (int n = 0; n < 5000; ++n) {
+      const POINTL from{coordinate(random), coordinate(random)}, to{coordinate(random), coordinate(random)};
+      ASSERT_EQ(drawn(from, to), referenceOfAnyLength(from, to))
+          << range.name << ": (" << from.x << ", " << from.y << ") to (" << to.x << ", " << to.y << ")";
+    }
+  }
+}
+
 struct LineCase {
   const char* name;
   POINTL from;
@@ -57,6 +105,7 @@ TEST_P(LineRasterTest, SetsExactlyTheVisiblePixelsOfTheWholeLine) {
   const LineCase& line = GetParam();
   const Pixels expected = reference(line.from, line.to);
   EXPECT_EQ(drawn(line.from, line.to), expected);
+  EXPECT_EQ(referenceOfAnyLength(line.from, line.to), expected);
 }
 
 const LineCase kLines[] = {

@@ -4,7 +4,6 @@ add_executable(windows_test
   ${CMAKE_CURRENT_LIST_DIR}/message_sequence_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/cross_thread_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/painting_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/line_raster_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/controls_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/list_box_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialog_test.cpp

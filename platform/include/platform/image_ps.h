@@ -5,18 +5,29 @@
 
 #include <QImage>
 #include <QRgb>
+#include <memory>
 
 #include "platform/gpi.h"
+
+class SkippingRaster;
 
 // The fixed colour table behind the CLR_ indexes (CLR_WHITE, CLR_BLACK and
 // 0 to 15). Returns false, leaving *rgb alone, for any other index.
 bool colorOfIndex(LONG index, QRgb* rgb);
 
+// Lines are drawn at once, but the presentation space keeps track of which
+// parts of the image already have the colour of the lines, so that a
+// picture of a million lines need not set every pixel a thousand times.
+// That record holds only while the image changes through this presentation
+// space: code that writes it otherwise does so through image().
 class ImagePresentationSpace final : public PresentationSpace {
  public:
-  // `image` must be in QImage::Format_RGB32 and outlive the presentation
-  // space. Drawing starts in CLR_NEUTRAL at (0, 0).
+  // `image` must be in QImage::Format_RGB32, outlive the presentation space
+  // and keep its size. Drawing starts in CLR_NEUTRAL at (0, 0).
   explicit ImagePresentationSpace(QImage* image);
+  ~ImagePresentationSpace() override;
+  ImagePresentationSpace(const ImagePresentationSpace&) = delete;
+  ImagePresentationSpace& operator=(const ImagePresentationSpace&) = delete;
 
   // An index outside the table leaves the colour as it was.
   void setColor(LONG color) override;
@@ -26,7 +37,8 @@ class ImagePresentationSpace final : public PresentationSpace {
   // Fills the rectangle (xRight and yTop exclusive), clipped to the image.
   void fillRect(const RECTL& rect, LONG color);
 
-  QImage* image() const { return image_; }
+  // The image, to read or to write.
+  QImage* image();
   QRgb currentColor() const { return color_; }
   POINTL currentPosition() const { return position_; }
 
@@ -34,4 +46,5 @@ class ImagePresentationSpace final : public PresentationSpace {
   QImage* image_;
   QRgb color_;
   POINTL position_{0, 0};
+  std::unique_ptr<SkippingRaster> raster_;
 };

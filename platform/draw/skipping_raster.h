@@ -1,0 +1,59 @@
+// Lines drawn one after another into one image, with the pixels of
+// rasterLine, skipping the work that cannot change a pixel.
+//
+// A picture of many lines sets most pixels many times over, nearly always
+// to the colour they already have. The image is cut into square tiles, and
+// for each tile it is known how many of its pixels have the colour being
+// drawn; a line is walked in stretches as long as a tile's side along its
+// major axis (aligned with the tiles), and a stretch whose every tile is
+// full of the colour is stepped over without touching the image.
+#pragma once
+
+#ifndef PLATFORM_INTERNALS
+#error "internal to the desktop layer: include its public calls from platform/include/platform"
+#endif
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/types.h"
+
+class SkippingRaster {
+ public:
+  // Larger tiles take more lines to fill, smaller ones more checks per
+  // line; for lines of about a hundred pixels in a pane of a few hundred
+  // this side skips the most work.
+  static constexpr int kTileSide = 16;
+
+  // For an image of width x height pixels (either may be 0: nothing is
+  // drawn then).
+  SkippingRaster(int width, int height);
+
+  // The image was written by other means than drawLine: what was known of
+  // its pixels no longer holds.
+  void forget();
+
+  // Sets the pixels that rasterLine sets for the same line; `bits` and
+  // `stride` as there. Between calls the image must change only through
+  // drawLine, or forget() be called.
+  void drawLine(std::uint32_t* bits, std::ptrdiff_t stride, POINTL from, POINTL to, std::uint32_t pixel);
+
+ private:
+  class Walk;
+
+  // The stamp of a tile whose count is known: the generation above the
+  // count of its pixels with the colour (pixels beyond the image's edge
+  // count as having it, so every full tile counts kTileSide squared).
+  std::uint64_t recount(const std::uint32_t* bits, std::ptrdiff_t stride, std::size_t tile) const;
+
+  int width_;
+  int height_;
+  int tilesAcross_;
+  std::uint32_t pixel_ = 0;  // the colour the counts are of
+  // Bumped whenever the counts stop holding, so that they are dropped all
+  // at once and recounted tile by tile when a line next writes there. At
+  // one bump per nanosecond it would take years to run out.
+  std::uint64_t generation_ = 1;
+  std::vector<std::uint64_t> stamps_;  // per tile, rows of tiles from y = 0 up
+};

@@ -222,14 +222,6 @@ void BM_ListReadAllTexts(benchmark::State& state) {
 }
 BENCHMARK(BM_ListReadAllTexts)->Unit(benchmark::kMillisecond);
 
-// Draws the lines in white, each as a move and a line, as the preview does.
-void drawWhite(ImagePresentationSpace& ps, const std::vector<std::pair<POINTL, POINTL>>& lines) {
-  GpiSetColor(&ps, CLR_WHITE);
-  for (const auto& [from, to] : lines) {
-    GpiMove(&ps, &from);
-    GpiLine(&ps, &to);
-  }
-}
 using Lines = std::vector<std::pair<POINTL, POINTL>>;
 
 // Draws the lines in white, each as a move and a line, as the preview does.

@@ -57,43 +57,6 @@ void formatHeader(const ObjectHeader& h, char* out) {
   std::memcpy(out, text, 36);
 }
 
-char* formatSigned(std::int32_t value, int digits, char* out) {
-  *out++ = value < 0 ? '-' : '+';
-  std::uint32_t magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
-  // Digits two at a time from a table: a million-line object is six million
-  // numbers each time the editor lists it or a file is written.
-  static constexpr char kPairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
-  // The widths that lists and files use, whole, without a loop.
-  if (digits == 4 && magnitude < 10000) {
-    std::memcpy(out, kPairs + 2 * (magnitude / 100), 2);
-    std::memcpy(out + 2, kPairs + 2 * (magnitude % 100), 2);
-    return out + 4;
-  }
-  if (digits == 5 && magnitude < 100000) {
-    *out = static_cast<char>('0' + magnitude / 10000);
-    magnitude %= 10000;
-    std::memcpy(out + 1, kPairs + 2 * (magnitude / 100), 2);
-    std::memcpy(out + 3, kPairs + 2 * (magnitude % 100), 2);
-    return out + 5;
-  }
-  char reversed[10];
-  int count = 0;
-  while (magnitude >= 100) {
-    const std::uint32_t pair = magnitude % 100;
-    magnitude /= 100;
-    reversed[count++] = kPairs[2 * pair + 1];
-    reversed[count++] = kPairs[2 * pair];
-  }
-  reversed[count++] = kPairs[2 * magnitude + 1];
-  if (magnitude >= 10) reversed[count++] = kPairs[2 * magnitude];
-  for (int pad = count; pad < digits; ++pad) *out++ = '0';
-  while (count > 0) *out++ = reversed[--count];
-  return out;
-}
-
 void formatRecord(const LineRecord& r, char* out) {
   const std::int32_t values[6] = {r.x1, r.y1, r.z1, r.x2, r.y2, r.z2};
   for (int i = 0; i < 6; ++i) {

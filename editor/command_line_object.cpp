@@ -1,6 +1,7 @@
-// The object named on the command line is read on a thread of its own from
-// program start, so that reading a large file overlaps setting up the
-// desktop and the window; the dialog takes it once the pane's size is known.
+// The object named on the command line is read, and its display copy made,
+// on a thread of its own from program start, so that this work on a large
+// file overlaps setting up the desktop and the window; the dialog takes both
+// once the pane's size is known.
 // The reader writes only its own object and status, and the main thread
 // looks at them only after joining it.
 #include <thread>
@@ -13,6 +14,7 @@ namespace {
 struct CommandLineRead {
   std::thread reader;
   WireObject object{};
+  WireObject* display = nullptr;  // made only when the read succeeded
   ObjectFileStatus status = OBJ_OPEN_FAILED;
 };
 
@@ -26,15 +28,20 @@ void finishReading() {
 
 void startReadingCommandLineObject(const char* fileName) {
   dropCommandLineObject();
-  pending.reader = std::thread(
-      [name = std::string(fileName)] { pending.status = readObjectFile(name.c_str(), &pending.object, true, true); });
+  pending.reader = std::thread([name = std::string(fileName)] {
+    pending.status = readObjectFile(name.c_str(), &pending.object, true, true);
+    if (pending.status == OBJ_OK) copyObject(&pending.object, &pending.display);
+  });
 }
 
-ObjectFileStatus takeCommandLineObject(WireObject* object) {
+ObjectFileStatus takeCommandLineObject(WireObject* object, WireObject** display) {
   finishReading();
   freeLines(object);
   *object = pending.object;
   clearObject(&pending.object);
+  freeObject(display);
+  *display = pending.display;
+  pending.display = nullptr;
   const ObjectFileStatus status = pending.status;
   pending.status = OBJ_OPEN_FAILED;
   return status;
@@ -43,5 +50,6 @@ ObjectFileStatus takeCommandLineObject(WireObject* object) {
 void dropCommandLineObject() {
   finishReading();
   freeLines(&pending.object);
+  freeObject(&pending.display);
   pending.status = OBJ_OPEN_FAILED;
 }

@@ -106,6 +106,10 @@ bool hasExtension(const char* name) {
 
 void showLoadedObject(EditorState* state) {
   copyObject(&state->objectModel, &state->objectDisplay);
+  listLoadedObject(state);
+}
+
+void listLoadedObject(EditorState* state) {
   fillLineList(state);
   RECTL pane;
   if (WinQueryWindowRect(state->previewWindow, &pane)) scaleToPane(&state->objectModel, &pane);

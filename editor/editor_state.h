@@ -128,19 +128,22 @@ void updateTitle(EditorState* state);
 bool mayDiscardChanges(HWND dialog, EditorState* state);
 
 // The object named on the command line, read on a thread of its own from
-// program start. takeCommandLineObject waits for the read and moves what it
-// read into `object` (freeing what that held), with the read's status;
-// without a read started, or after a take or a drop, the status is
-// OBJ_OPEN_FAILED and the object empty. dropCommandLineObject waits for the
-// read and frees what it read.
+// program start, which also makes its display copy. takeCommandLineObject
+// waits for the read and moves what it read into `object` and its copy into
+// `*display` (freeing what those held) and returns the read's status,
+// OBJ_OPEN_FAILED when no read was started or it was taken or dropped
+// already; unless the status is OBJ_OK the object is empty and the copy
+// null. dropCommandLineObject waits for the read and frees what it made.
 void startReadingCommandLineObject(const char* fileName);
-ObjectFileStatus takeCommandLineObject(WireObject* object);
+ObjectFileStatus takeCommandLineObject(WireObject* object, WireObject** display);
 void dropCommandLineObject();
 
 // Menu commands.
 // Shows the object just read into objectModel: the display copy and the
 // list get the file's own coordinates, then the model is scaled to the pane.
 void showLoadedObject(EditorState* state);
+// The same for an object whose display copy is made already.
+void listLoadedObject(EditorState* state);
 void newObject(EditorState* state);
 // Save (118): returns 1 when the file was written. A file dialog that was
 // not confirmed saves and shows nothing.

@@ -32,8 +32,8 @@ MRESULT initDialog(HWND dialog, EditorState* state) {
 // but is no object (a text named by mistake) must never be overwritten by a
 // Save that asks nothing, so then Save asks for a name as after New.
 void loadCommandLineObject(EditorState* state) {
-  if (takeCommandLineObject(&state->objectModel) == OBJ_OK && state->fileName[0]) {
-    showLoadedObject(state);
+  if (takeCommandLineObject(&state->objectModel, &state->objectDisplay) == OBJ_OK && state->fileName[0]) {
+    listLoadedObject(state);
     return;
   }
   freeLines(&state->objectModel);

@@ -154,11 +154,13 @@ class SkippingRaster::Walk {
   // from an earlier generation is made anew from the pixels.
   void credit(std::ptrdiff_t tile, std::uint64_t changed) {
     std::uint64_t& stamp = raster_.stamps_[static_cast<std::size_t>(tile)];
+    const bool wasFull = stamp == full_;
     if (stamp >> kCountBits == raster_.generation_) {
       stamp += changed;
     } else {
       stamp = raster_.recount(bits_, stride_, static_cast<std::size_t>(tile));
     }
+    if (!wasFull && stamp == full_) raster_.newlyFull_ = true;
   }
 
   bool isFull(std::ptrdiff_t tile) const { return raster_.stamps_[static_cast<std::size_t>(tile)] == full_; }
@@ -182,9 +184,14 @@ SkippingRaster::SkippingRaster(int width, int height)
     : width_(std::max(width, 0)), height_(std::max(height, 0)),
       tilesAcross_(static_cast<int>((width_ + kTileSide - 1) >> kTileShift)),
       stamps_(static_cast<std::size_t>(tilesAcross_) *
-              static_cast<std::size_t>((height_ + kTileSide - 1) >> kTileShift)) {}
+              static_cast<std::size_t>((height_ + kTileSide - 1) >> kTileShift)),
+      fullBelow_((static_cast<std::size_t>(tilesAcross_) + 1) *
+                 (static_cast<std::size_t>((height_ + kTileSide - 1) >> kTileShift) + 1)) {}
 
-void SkippingRaster::forget() { ++generation_; }
+void SkippingRaster::forget() {
+  ++generation_;
+  newlyFull_ = false;
+}
 
 void SkippingRaster::drawLine(std::uint32_t* bits, std::ptrdiff_t stride, POINTL from, POINTL to, std::uint32_t pixel) {
   LineSteps line;
@@ -193,7 +200,52 @@ void SkippingRaster::drawLine(std::uint32_t* bits, std::ptrdiff_t stride, POINTL
     forget();
     pixel_ = pixel;
   }
+  if (insideFullTiles(line)) return;
+  ++walkedSinceSum_;
   Walk(*this, bits, stride, line, pixel).run();
+}
+
+bool SkippingRaster::insideFullTiles(const LineSteps& line) {
+  // Making the sums costs a read of every tile; waiting for a sixteenth as
+  // many walked lines keeps that below what the walks themselves cost.
+  if (newlyFull_ && walkedSinceSum_ >= stamps_.size() / 16) sumFullTiles();
+  if (summedAt_ != generation_) return false;
+  // The steps inside the image run from the first to the last, and their
+  // minor offsets never go back, so those two steps span the box.
+  const std::int64_t m0 = line.majorStart + line.majorSign * line.first;
+  const std::int64_t m1 = line.majorStart + line.majorSign * line.last;
+  const std::int64_t n0 = line.minorStart + line.minorSign * line.atFirst.across;
+  const std::int64_t n1 = line.minorStart + line.minorSign * line.atLast.across;
+  const std::int64_t x0 = line.xMajor ? m0 : n0, x1 = line.xMajor ? m1 : n1;
+  const std::int64_t y0 = line.xMajor ? n0 : m0, y1 = line.xMajor ? n1 : m1;
+  const std::size_t left = static_cast<std::size_t>(std::min(x0, x1) >> kTileShift);
+  const std::size_t right = static_cast<std::size_t>(std::max(x0, x1) >> kTileShift) + 1;
+  const std::size_t bottom = static_cast<std::size_t>(std::min(y0, y1) >> kTileShift);
+  const std::size_t top = static_cast<std::size_t>(std::max(y0, y1) >> kTileShift) + 1;
+  const std::size_t across = static_cast<std::size_t>(tilesAcross_) + 1;
+  const std::uint32_t* const sums = fullBelow_.data();
+  const std::uint32_t full = sums[top * across + right] - sums[bottom * across + right] -
+                             sums[top * across + left] + sums[bottom * across + left];
+  return full == (right - left) * (top - bottom);
+}
+
+void SkippingRaster::sumFullTiles() {
+  const std::size_t across = static_cast<std::size_t>(tilesAcross_);
+  const std::size_t rows = stamps_.size() / across;
+  const std::uint64_t full = generation_ << kCountBits | kTilePixels;
+  // Row 0 and column 0 of the sums stay zero: nothing lies below or left.
+  for (std::size_t row = 0; row < rows; ++row) {
+    const std::uint32_t* below = &fullBelow_[row * (across + 1)];
+    std::uint32_t* sums = &fullBelow_[(row + 1) * (across + 1)];
+    std::uint32_t inRow = 0;
+    for (std::size_t column = 0; column < across; ++column) {
+      inRow += stamps_[row * across + column] == full;
+      sums[column + 1] = below[column + 1] + inRow;
+    }
+  }
+  summedAt_ = generation_;
+  newlyFull_ = false;
+  walkedSinceSum_ = 0;
 }
 
 std::uint64_t SkippingRaster::recount(const std::uint32_t* bits, std::ptrdiff_t stride, std::size_t tile) const {

@@ -6,7 +6,10 @@
 // for each tile it is known how many of its pixels have the colour being
 // drawn; a line is walked in stretches as long as a tile's side along its
 // major axis (aligned with the tiles), and a stretch whose every tile is
-// full of the colour is stepped over without touching the image.
+// full of the colour is stepped over without touching the image. Once the
+// picture is dense, nearly every line lies wholly in full tiles; running
+// sums over the full tiles answer that for a line's whole bounding box at
+// once, so such a line costs its clipping and four reads.
 #pragma once
 
 #ifndef PLATFORM_INTERNALS
@@ -18,6 +21,8 @@
 #include <vector>
 
 #include "platform/types.h"
+
+struct LineSteps;
 
 class SkippingRaster {
  public:
@@ -42,6 +47,13 @@ class SkippingRaster {
  private:
   class Walk;
 
+  // True when every tile of the box around the line's steps inside the
+  // image is known to be full of the colour.
+  bool insideFullTiles(const LineSteps& line);
+
+  // Makes the running sums hold the tiles full now.
+  void sumFullTiles();
+
   // The stamp of a tile whose count is known: the generation above the
   // count of its pixels with the colour (pixels beyond the image's edge
   // count as having it, so every full tile counts kTileSide squared).
@@ -56,4 +68,17 @@ class SkippingRaster {
   // one bump per nanosecond it would take years to run out.
   std::uint64_t generation_ = 1;
   std::vector<std::uint64_t> stamps_;  // per tile, rows of tiles from y = 0 up
+
+  // fullBelow_[r * (tilesAcross_ + 1) + c]: how many of the tiles left of
+  // column c and below row r were full when the sums were made, in
+  // generation summedAt_. Within a generation a tile, once full, stays full
+  // (lines only add pixels of the colour), so sums that missed tiles filled
+  // since are still true, merely cautious; they are made anew only when some
+  // tile has filled since (newlyFull_) and enough lines have been walked to
+  // pay for it, so a picture whose tiles fill one by one does not cost a
+  // pass over all tiles per line.
+  std::vector<std::uint32_t> fullBelow_;
+  std::uint64_t summedAt_ = 0;
+  bool newlyFull_ = false;
+  std::size_t walkedSinceSum_ = 0;
 };

@@ -194,30 +194,40 @@ void SkippingRaster::forget() {
 }
 
 void SkippingRaster::drawLine(std::uint32_t* bits, std::ptrdiff_t stride, POINTL from, POINTL to, std::uint32_t pixel) {
-  LineSteps line;
-  if (!bits || stamps_.empty() || !clipLine(width_, height_, from, to, &line)) return;
+  if (!bits || stamps_.empty()) return;
   if (pixel != pixel_) {
     forget();
     pixel_ = pixel;
   }
-  if (insideFullTiles(line)) return;
+  // Making the sums costs a read of every tile; waiting for a sixteenth as
+  // many walked lines keeps that below what the walks themselves cost.
+  if (newlyFull_ && walkedSinceSum_ >= stamps_.size() / 16) sumFullTiles();
+  const bool summed = summedAt_ == generation_;
+  // Most lines of a picture lie inside the image, and such a line lies in
+  // the box of its ends: it needs no clipping to be found covered.
+  const bool endsInside = isInside(from) && isInside(to);
+  if (summed && endsInside && boxIsFull(from.x, from.y, to.x, to.y)) return;
+  LineSteps line;
+  if (!clipLine(width_, height_, from, to, &line)) return;
+  if (summed && !endsInside) {
+    // The steps inside the image run from the first to the last, and
+    // their minor offsets never go back, so those two steps span the box.
+    const std::int64_t m0 = line.majorStart + line.majorSign * line.first;
+    const std::int64_t m1 = line.majorStart + line.majorSign * line.last;
+    const std::int64_t n0 = line.minorStart + line.minorSign * line.atFirst.across;
+    const std::int64_t n1 = line.minorStart + line.minorSign * line.atLast.across;
+    if (line.xMajor ? boxIsFull(m0, n0, m1, n1) : boxIsFull(n0, m0, n1, m1)) return;
+  }
   ++walkedSinceSum_;
   Walk(*this, bits, stride, line, pixel).run();
 }
 
-bool SkippingRaster::insideFullTiles(const LineSteps& line) {
-  // Making the sums costs a read of every tile; waiting for a sixteenth as
-  // many walked lines keeps that below what the walks themselves cost.
-  if (newlyFull_ && walkedSinceSum_ >= stamps_.size() / 16) sumFullTiles();
-  if (summedAt_ != generation_) return false;
-  // The steps inside the image run from the first to the last, and their
-  // minor offsets never go back, so those two steps span the box.
-  const std::int64_t m0 = line.majorStart + line.majorSign * line.first;
-  const std::int64_t m1 = line.majorStart + line.majorSign * line.last;
-  const std::int64_t n0 = line.minorStart + line.minorSign * line.atFirst.across;
-  const std::int64_t n1 = line.minorStart + line.minorSign * line.atLast.across;
-  const std::int64_t x0 = line.xMajor ? m0 : n0, x1 = line.xMajor ? m1 : n1;
-  const std::int64_t y0 = line.xMajor ? n0 : m0, y1 = line.xMajor ? n1 : m1;
+bool SkippingRaster::isInside(POINTL point) const {
+  return static_cast<std::uint32_t>(point.x) < static_cast<std::uint32_t>(width_) &&
+         static_cast<std::uint32_t>(point.y) < static_cast<std::uint32_t>(height_);
+}
+
+bool SkippingRaster::boxIsFull(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1) const {
   const std::size_t left = static_cast<std::size_t>(std::min(x0, x1) >> kTileShift);
   const std::size_t right = static_cast<std::size_t>(std::max(x0, x1) >> kTileShift) + 1;
   const std::size_t bottom = static_cast<std::size_t>(std::min(y0, y1) >> kTileShift);

@@ -22,8 +22,6 @@
 
 #include "platform/types.h"
 
-struct LineSteps;
-
 class SkippingRaster {
  public:
   // Larger tiles take more lines to fill, smaller ones more checks per
@@ -47,9 +45,11 @@ class SkippingRaster {
  private:
   class Walk;
 
-  // True when every tile of the box around the line's steps inside the
-  // image is known to be full of the colour.
-  bool insideFullTiles(const LineSteps& line);
+  bool isInside(POINTL point) const;
+
+  // True when every tile of the box with corner pixels (x0, y0) and
+  // (x1, y1), both inside the image, is known to be full of the colour.
+  bool boxIsFull(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1) const;
 
   // Makes the running sums hold the tiles full now.
   void sumFullTiles();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <ostream>
@@ -228,6 +229,89 @@ TEST(SkippingRasterSkips, LinesOverFullTilesOnlyAfterNothingElseChanged) {
       raster.drawLine(canvas.bits.data(), kWidth, start, end, white);
       EXPECT_EQ(firstDifference(canvas, expected), "") << c.name << " from (" << start.x << ", " << start.y << ")";
     }
+  }
+}
+
+// A line is stepped over as a whole only when every tile of the box around
+// its part inside the image is full. In a picture all white but one pixel,
+// lines that cross that pixel's tile are drawn wherever their ends lie, as
+// is a line over pixels of another colour drawn since the tiles were full;
+// once the tiles are full again, or when the line's box inside the image is
+// all full, nothing is written (a pixel changed behind the raster's back
+// stays as it is).
+TEST(SkippingRasterSkips, WholeLinesOnlyWhenEveryTileOfTheirBoxIsFull) {
+  enum class Before {
+    AllWhite,
+    AllWhiteButHole,    // the hole stays black
+    RedHole,            // white, then the hole red, then back to white
+    WhiteAgainAfterRed  // as RedHole, then every row white once more
+  };
+  constexpr int kSide = SkippingRaster::kTileSide, kWidth = 4 * kSide, kHeight = 3 * kSide;
+  // In the middle tile; each line below that should be drawn passes
+  // through it (a line whose middle step falls on it, or which ends there).
+  static constexpr POINTL kHole{kSide + 5, kSide + 7};
+  auto nearHole = [](LONG dx, LONG dy) { return POINTL{kHole.x + dx, kHole.y + dy}; };
+  struct Case {
+    const char* name;
+    Before before;
+    POINTL from;
+    POINTL to;
+    bool skipped;
+  };
+  const Case cases[] = {
+      {"Inside", Before::AllWhite, {3, 2}, {kWidth - 4, kHeight - 8}, true},
+      {"PartlyOutside", Before::AllWhite, {-500, -300}, {40, 30}, true},
+      {"BothEndsFarOutside", Before::AllWhite, {-1000000000, -500000000}, {1000000000, 500000000}, true},
+      {"InsideThroughTheHole", Before::AllWhiteButHole, nearHole(-20, -10), nearHole(20, 10), false},
+      {"StartingInTheHole", Before::AllWhiteButHole, kHole, nearHole(30, 20), false},
+      {"EndingInTheHole", Before::AllWhiteButHole, nearHole(30, -6), kHole, false},
+      {"PartlyOutsideThroughTheHole", Before::AllWhiteButHole, nearHole(-2000, -1000), kHole, false},
+      {"FarOutsideThroughTheHole", Before::AllWhiteButHole, nearHole(-1000000000, -500000000),
+       nearHole(1000000000, 500000000), false},
+      {"OverRedDrawnSince", Before::RedHole, nearHole(-20, -10), nearHole(20, 10), false},
+      {"FullAgainAfterRed", Before::WhiteAgainAfterRed, nearHole(-20, -10), nearHole(20, 10), true},
+  };
+  const std::uint32_t white = qRgb(255, 255, 255), red = qRgb(255, 0, 0), black = qRgb(0, 0, 0);
+  auto at = [](Canvas& canvas, POINTL point) -> std::uint32_t& {
+    return canvas.bits[static_cast<std::size_t>((kHeight - 1 - point.y) * kWidth + point.x)];
+  };
+  for (const Case& c : cases) {
+    Canvas canvas(kWidth, kHeight, kWidth);
+    SkippingRaster raster(kWidth, kHeight);
+    auto whiteRows = [&](bool leaveHole) {
+      for (LONG y = 0; y < kHeight; ++y) {
+        if (leaveHole && y == kHole.y) {
+          raster.drawLine(canvas.bits.data(), kWidth, {0, y}, {kHole.x - 1, y}, white);
+          raster.drawLine(canvas.bits.data(), kWidth, {kHole.x + 1, y}, {kWidth - 1, y}, white);
+        } else {
+          raster.drawLine(canvas.bits.data(), kWidth, {0, y}, {kWidth - 1, y}, white);
+        }
+      }
+    };
+    whiteRows(c.before == Before::AllWhiteButHole);
+    if (c.before == Before::RedHole || c.before == Before::WhiteAgainAfterRed) {
+      raster.drawLine(canvas.bits.data(), kWidth, kHole, kHole, red);
+      ASSERT_EQ(at(canvas, kHole), red) << c.name;
+    }
+    if (c.before == Before::WhiteAgainAfterRed) whiteRows(false);
+
+    Canvas expected = canvas;
+    rasterLine(expected.bits.data(), kWidth, kHeight, kWidth, c.from, c.to, white);
+    if (c.skipped) {
+      // The first pixel of the line inside the image, turned black behind
+      // the raster's back: a line stepped over leaves it so.
+      Canvas alone(kWidth, kHeight, kWidth);
+      rasterLine(alone.bits.data(), kWidth, kHeight, kWidth, c.from, c.to, white);
+      const std::size_t first = static_cast<std::size_t>(
+          std::find(alone.bits.begin(), alone.bits.end(), white) - alone.bits.begin());
+      ASSERT_LT(first, alone.bits.size()) << c.name << ": the line does not reach into the image";
+      canvas.bits[first] = black;
+      expected = canvas;
+    } else {
+      ASSERT_NE(firstDifference(canvas, expected), "") << c.name << ": the line does not cross the hole";
+    }
+    raster.drawLine(canvas.bits.data(), kWidth, c.from, c.to, white);
+    EXPECT_EQ(firstDifference(canvas, expected), "") << c.name;
   }
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "draw/line_raster.h"
 
 namespace {
 
@@ -193,8 +192,8 @@ void SkippingRaster::forget() {
   newlyFull_ = false;
 }
 
-void SkippingRaster::drawLine(std::uint32_t* bits, std::ptrdiff_t stride, POINTL from, POINTL to, std::uint32_t pixel) {
-  if (!bits || stamps_.empty()) return;
+bool SkippingRaster::mayChangePixels(POINTL from, POINTL to, std::uint32_t pixel, LineSteps* line) {
+  if (stamps_.empty()) return false;
   if (pixel != pixel_) {
     forget();
     pixel_ = pixel;
@@ -206,20 +205,24 @@ void SkippingRaster::drawLine(std::uint32_t* bits, std::ptrdiff_t stride, POINTL
   // Most lines of a picture lie inside the image, and such a line lies in
   // the box of its ends: it needs no clipping to be found covered.
   const bool endsInside = isInside(from) && isInside(to);
-  if (summed && endsInside && boxIsFull(from.x, from.y, to.x, to.y)) return;
-  LineSteps line;
-  if (!clipLine(width_, height_, from, to, &line)) return;
+  if (summed && endsInside && boxIsFull(from.x, from.y, to.x, to.y)) return false;
+  if (!clipLine(width_, height_, from, to, line)) return false;
   if (summed && !endsInside) {
     // The steps inside the image run from the first to the last, and
     // their minor offsets never go back, so those two steps span the box.
-    const std::int64_t m0 = line.majorStart + line.majorSign * line.first;
-    const std::int64_t m1 = line.majorStart + line.majorSign * line.last;
-    const std::int64_t n0 = line.minorStart + line.minorSign * line.atFirst.across;
-    const std::int64_t n1 = line.minorStart + line.minorSign * line.atLast.across;
-    if (line.xMajor ? boxIsFull(m0, n0, m1, n1) : boxIsFull(n0, m0, n1, m1)) return;
+    const std::int64_t m0 = line->majorStart + line->majorSign * line->first;
+    const std::int64_t m1 = line->majorStart + line->majorSign * line->last;
+    const std::int64_t n0 = line->minorStart + line->minorSign * line->atFirst.across;
+    const std::int64_t n1 = line->minorStart + line->minorSign * line->atLast.across;
+    if (line->xMajor ? boxIsFull(m0, n0, m1, n1) : boxIsFull(n0, m0, n1, m1)) return false;
   }
+  return true;
+}
+
+void SkippingRaster::walk(PixelRows rows, const LineSteps& line) {
+  if (!rows.bits) return;
   ++walkedSinceSum_;
-  Walk(*this, bits, stride, line, pixel).run();
+  Walk(*this, rows.bits, rows.stride, line, pixel_).run();
 }
 
 bool SkippingRaster::isInside(POINTL point) const {

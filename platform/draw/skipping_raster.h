@@ -20,7 +20,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "draw/line_raster.h"
 #include "platform/types.h"
+
+// Where an image's pixels lie: `bits` points at the top row, and rows are
+// `stride` pixels apart.
+struct PixelRows {
+  std::uint32_t* bits;
+  std::ptrdiff_t stride;
+};
 
 class SkippingRaster {
  public:
@@ -37,13 +45,27 @@ class SkippingRaster {
   // its pixels no longer holds.
   void forget();
 
-  // Sets the pixels that rasterLine sets for the same line; `bits` and
-  // `stride` as there. Between calls the image must change only through
+  // Sets the pixels that rasterLine sets for the same line, in the image
+  // whose PixelRows rowsOf() gives. Most lines of a dense picture change
+  // nothing and are found so without the image, so rowsOf is called only
+  // for a line that may change a pixel: reaching an image's pixels can cost
+  // more than such a line. Between calls the image must change only through
   // drawLine, or forget() be called.
-  void drawLine(std::uint32_t* bits, std::ptrdiff_t stride, POINTL from, POINTL to, std::uint32_t pixel);
+  template <typename RowsOf>
+  void drawLine(POINTL from, POINTL to, std::uint32_t pixel, RowsOf rowsOf) {
+    LineSteps line;
+    if (mayChangePixels(from, to, pixel, &line)) walk(rowsOf(), line);
+  }
 
  private:
   class Walk;
+
+  // Takes up the line's colour and clips the line into *line; false when
+  // the line has no step inside the image or lies wholly in full tiles.
+  bool mayChangePixels(POINTL from, POINTL to, std::uint32_t pixel, LineSteps* line);
+
+  // Sets the pixels of a line that mayChangePixels let through.
+  void walk(PixelRows rows, const LineSteps& line);
 
   bool isInside(POINTL point) const;
 

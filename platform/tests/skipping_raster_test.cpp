@@ -120,6 +120,10 @@ struct Canvas {
   std::vector<std::uint32_t> bits;
 };
 
+void draw(SkippingRaster& raster, Canvas& canvas, POINTL from, POINTL to, std::uint32_t pixel) {
+  raster.drawLine(from, to, pixel, [&canvas] { return PixelRows{canvas.bits.data(), canvas.stride}; });
+}
+
 // Empty when the pixels are equal, else where they first differ.
 std::string firstDifference(const Canvas& actual, const Canvas& expected) {
   for (std::size_t i = 0; i < expected.bits.size(); ++i) {
@@ -160,7 +164,7 @@ TEST_P(SkippingRasterTest, GivesThePixelsOfDrawingEveryLine) {
       raster.forget();
     }
     for (const Line& line : picture[step].lines) {
-      raster.drawLine(skipped.bits.data(), shape.stride, line.from, line.to, rgb);
+      draw(raster, skipped, line.from, line.to, rgb);
       rasterLine(plain.bits.data(), shape.width, shape.height, shape.stride, line.from, line.to, rgb);
     }
     ASSERT_EQ(firstDifference(skipped, plain), "") << "after step " << step;
@@ -209,16 +213,16 @@ TEST(SkippingRasterSkips, LinesOverFullTilesOnlyAfterNothingElseChanged) {
     Canvas canvas(kWidth, kHeight, kWidth);
     SkippingRaster raster(kWidth, kHeight);
     // The lower row of tiles, all white.
-    for (LONG y = 0; y < kSide; ++y) raster.drawLine(canvas.bits.data(), kWidth, {0, y}, {kWidth - 1, y}, white);
+    for (LONG y = 0; y < kSide; ++y) draw(raster, canvas, {0, y}, {kWidth - 1, y}, white);
     at(canvas, kSide + 3, 3) = black;  // behind the raster's back
     if (c.forget) raster.forget();
-    if (c.otherColour) raster.drawLine(canvas.bits.data(), kWidth, {0, kHeight - 2}, {kWidth - 1, kHeight - 2}, red);
-    raster.drawLine(canvas.bits.data(), kWidth, {0, 3}, {kWidth - 1, 3}, white);
+    if (c.otherColour) draw(raster, canvas, {0, kHeight - 2}, {kWidth - 1, kHeight - 2}, red);
+    draw(raster, canvas, {0, 3}, {kWidth - 1, 3}, white);
     EXPECT_EQ(at(canvas, kSide + 3, 3), c.redrawn ? white : black) << c.name;
     // The upper row of tiles is not full: a line there is drawn, and so is
     // the part in it of a line that climbs there from the full row before
     // its first tile boundary, or after its last.
-    raster.drawLine(canvas.bits.data(), kWidth, {0, kSide + 1}, {kWidth - 1, kSide + 1}, white);
+    draw(raster, canvas, {0, kSide + 1}, {kWidth - 1, kSide + 1}, white);
     EXPECT_EQ(at(canvas, 2 * kSide, kSide + 1), white) << c.name;
     const POINTL climbsEarly{kSide + 2, kSide - 2}, high{climbsEarly.x + 2 * kSide, climbsEarly.y + kSide};
     const POINTL low{2, 0}, climbsLate{kSide + 12, kSide + 2};
@@ -226,7 +230,7 @@ TEST(SkippingRasterSkips, LinesOverFullTilesOnlyAfterNothingElseChanged) {
          {std::pair{climbsEarly, high}, std::pair{high, climbsEarly}, std::pair{low, climbsLate}}) {
       Canvas expected = canvas;
       rasterLine(expected.bits.data(), kWidth, kHeight, kWidth, start, end, white);
-      raster.drawLine(canvas.bits.data(), kWidth, start, end, white);
+      draw(raster, canvas, start, end, white);
       EXPECT_EQ(firstDifference(canvas, expected), "") << c.name << " from (" << start.x << ", " << start.y << ")";
     }
   }
@@ -281,16 +285,16 @@ TEST(SkippingRasterSkips, WholeLinesOnlyWhenEveryTileOfTheirBoxIsFull) {
     auto whiteRows = [&](bool leaveHole) {
       for (LONG y = 0; y < kHeight; ++y) {
         if (leaveHole && y == kHole.y) {
-          raster.drawLine(canvas.bits.data(), kWidth, {0, y}, {kHole.x - 1, y}, white);
-          raster.drawLine(canvas.bits.data(), kWidth, {kHole.x + 1, y}, {kWidth - 1, y}, white);
+          draw(raster, canvas, {0, y}, {kHole.x - 1, y}, white);
+          draw(raster, canvas, {kHole.x + 1, y}, {kWidth - 1, y}, white);
         } else {
-          raster.drawLine(canvas.bits.data(), kWidth, {0, y}, {kWidth - 1, y}, white);
+          draw(raster, canvas, {0, y}, {kWidth - 1, y}, white);
         }
       }
     };
     whiteRows(c.before == Before::AllWhiteButHole);
     if (c.before == Before::RedHole || c.before == Before::WhiteAgainAfterRed) {
-      raster.drawLine(canvas.bits.data(), kWidth, kHole, kHole, red);
+      draw(raster, canvas, kHole, kHole, red);
       ASSERT_EQ(at(canvas, kHole), red) << c.name;
     }
     if (c.before == Before::WhiteAgainAfterRed) whiteRows(false);
@@ -310,7 +314,7 @@ TEST(SkippingRasterSkips, WholeLinesOnlyWhenEveryTileOfTheirBoxIsFull) {
     } else {
       ASSERT_NE(firstDifference(canvas, expected), "") << c.name << ": the line does not cross the hole";
     }
-    raster.drawLine(canvas.bits.data(), kWidth, c.from, c.to, white);
+    draw(raster, canvas, c.from, c.to, white);
     EXPECT_EQ(firstDifference(canvas, expected), "") << c.name;
   }
 }

@@ -9,7 +9,7 @@
 // full of the colour is stepped over without touching the image. Once the
 // picture is dense, nearly every line lies wholly in full tiles; running
 // sums over the full tiles answer that for a line's whole bounding box at
-// once, so such a line costs its clipping and four reads.
+// once, so such a line costs a few compares and four reads.
 #pragma once
 
 #ifndef PLATFORM_INTERNALS

@@ -24,10 +24,12 @@ void ImagePresentationSpace::setColor(LONG color) { colorOfIndex(color, &color_)
 void ImagePresentationSpace::move(POINTL point) { position_ = point; }
 
 void ImagePresentationSpace::line(POINTL point) {
-  if (image_ && !image_->isNull()) {
-    auto* bits = reinterpret_cast<std::uint32_t*>(image_->bits());
-    raster_->drawLine(bits, image_->bytesPerLine() / 4, position_, point, color_);
-  }
+  // A null or empty image gives the raster no pixels to draw, so it never
+  // asks for them. Asking QImage for writable pixels marks it changed and
+  // costs more than a line over full tiles, hence only when needed.
+  raster_->drawLine(position_, point, color_, [this] {
+    return PixelRows{reinterpret_cast<std::uint32_t*>(image_->bits()), image_->bytesPerLine() / 4};
+  });
   position_ = point;
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "draw/line_raster.h"
 
 namespace {
 
@@ -154,11 +153,13 @@ class SkippingRaster::Walk {
   // from an earlier generation is made anew from the pixels.
   void credit(std::ptrdiff_t tile, std::uint64_t changed) {
     std::uint64_t& stamp = raster_.stamps_[static_cast<std::size_t>(tile)];
+    const bool wasFull = stamp == full_;
     if (stamp >> kCountBits == raster_.generation_) {
       stamp += changed;
     } else {
       stamp = raster_.recount(bits_, stride_, static_cast<std::size_t>(tile));
     }
+    if (!wasFull && stamp == full_) raster_.newlyFull_ = true;
   }
 
   bool isFull(std::ptrdiff_t tile) const { return raster_.stamps_[static_cast<std::size_t>(tile)] == full_; }
@@ -182,18 +183,82 @@ SkippingRaster::SkippingRaster(int width, int height)
     : width_(std::max(width, 0)), height_(std::max(height, 0)),
       tilesAcross_(static_cast<int>((width_ + kTileSide - 1) >> kTileShift)),
       stamps_(static_cast<std::size_t>(tilesAcross_) *
-              static_cast<std::size_t>((height_ + kTileSide - 1) >> kTileShift)) {}
+              static_cast<std::size_t>((height_ + kTileSide - 1) >> kTileShift)),
+      fullBelow_((static_cast<std::size_t>(tilesAcross_) + 1) *
+                 (static_cast<std::size_t>((height_ + kTileSide - 1) >> kTileShift) + 1)) {}
 
-void SkippingRaster::forget() { ++generation_; }
+void SkippingRaster::forget() {
+  ++generation_;
+  newlyFull_ = false;
+}
 
-void SkippingRaster::drawLine(std::uint32_t* bits, std::ptrdiff_t stride, POINTL from, POINTL to, std::uint32_t pixel) {
-  LineSteps line;
-  if (!bits || stamps_.empty() || !clipLine(width_, height_, from, to, &line)) return;
+bool SkippingRaster::mayChangePixels(POINTL from, POINTL to, std::uint32_t pixel, LineSteps* line) {
+  if (stamps_.empty()) return false;
   if (pixel != pixel_) {
     forget();
     pixel_ = pixel;
   }
-  Walk(*this, bits, stride, line, pixel).run();
+  // Making the sums costs a read of every tile; waiting for a sixteenth as
+  // many walked lines keeps that below what the walks themselves cost.
+  if (newlyFull_ && walkedSinceSum_ >= stamps_.size() / 16) sumFullTiles();
+  const bool summed = summedAt_ == generation_;
+  // Most lines of a picture lie inside the image, and such a line lies in
+  // the box of its ends: it needs no clipping to be found covered.
+  const bool endsInside = isInside(from) && isInside(to);
+  if (summed && endsInside && boxIsFull(from.x, from.y, to.x, to.y)) return false;
+  if (!clipLine(width_, height_, from, to, line)) return false;
+  if (summed && !endsInside) {
+    // The steps inside the image run from the first to the last, and
+    // their minor offsets never go back, so those two steps span the box.
+    const std::int64_t m0 = line->majorStart + line->majorSign * line->first;
+    const std::int64_t m1 = line->majorStart + line->majorSign * line->last;
+    const std::int64_t n0 = line->minorStart + line->minorSign * line->atFirst.across;
+    const std::int64_t n1 = line->minorStart + line->minorSign * line->atLast.across;
+    if (line->xMajor ? boxIsFull(m0, n0, m1, n1) : boxIsFull(n0, m0, n1, m1)) return false;
+  }
+  return true;
+}
+
+void SkippingRaster::walk(PixelRows rows, const LineSteps& line) {
+  if (!rows.bits) return;
+  ++walkedSinceSum_;
+  Walk(*this, rows.bits, rows.stride, line, pixel_).run();
+}
+
+bool SkippingRaster::isInside(POINTL point) const {
+  return static_cast<std::uint32_t>(point.x) < static_cast<std::uint32_t>(width_) &&
+         static_cast<std::uint32_t>(point.y) < static_cast<std::uint32_t>(height_);
+}
+
+bool SkippingRaster::boxIsFull(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1) const {
+  const std::size_t left = static_cast<std::size_t>(std::min(x0, x1) >> kTileShift);
+  const std::size_t right = static_cast<std::size_t>(std::max(x0, x1) >> kTileShift) + 1;
+  const std::size_t bottom = static_cast<std::size_t>(std::min(y0, y1) >> kTileShift);
+  const std::size_t top = static_cast<std::size_t>(std::max(y0, y1) >> kTileShift) + 1;
+  const std::size_t across = static_cast<std::size_t>(tilesAcross_) + 1;
+  const std::uint32_t* const sums = fullBelow_.data();
+  const std::uint32_t full = sums[top * across + right] - sums[bottom * across + right] -
+                             sums[top * across + left] + sums[bottom * across + left];
+  return full == (right - left) * (top - bottom);
+}
+
+void SkippingRaster::sumFullTiles() {
+  const std::size_t across = static_cast<std::size_t>(tilesAcross_);
+  const std::size_t rows = stamps_.size() / across;
+  const std::uint64_t full = generation_ << kCountBits | kTilePixels;
+  // Row 0 and column 0 of the sums stay zero: nothing lies below or left.
+  for (std::size_t row = 0; row < rows; ++row) {
+    const std::uint32_t* below = &fullBelow_[row * (across + 1)];
+    std::uint32_t* sums = &fullBelow_[(row + 1) * (across + 1)];
+    std::uint32_t inRow = 0;
+    for (std::size_t column = 0; column < across; ++column) {
+      inRow += stamps_[row * across + column] == full;
+      sums[column + 1] = below[column + 1] + inRow;
+    }
+  }
+  summedAt_ = generation_;
+  newlyFull_ = false;
+  walkedSinceSum_ = 0;
 }
 
 std::uint64_t SkippingRaster::recount(const std::uint32_t* bits, std::ptrdiff_t stride, std::size_t tile) const {

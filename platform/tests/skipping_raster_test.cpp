@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <ostream>
@@ -119,6 +120,10 @@ struct Canvas {
   std::vector<std::uint32_t> bits;
 };
 
+void draw(SkippingRaster& raster, Canvas& canvas, POINTL from, POINTL to, std::uint32_t pixel) {
+  raster.drawLine(from, to, pixel, [&canvas] { return PixelRows{canvas.bits.data(), canvas.stride}; });
+}
+
 // Empty when the pixels are equal, else where they first differ.
 std::string firstDifference(const Canvas& actual, const Canvas& expected) {
   for (std::size_t i = 0; i < expected.bits.size(); ++i) {
@@ -159,7 +164,7 @@ TEST_P(SkippingRasterTest, GivesThePixelsOfDrawingEveryLine) {
       raster.forget();
     }
     for (const Line& line : picture[step].lines) {
-      raster.drawLine(skipped.bits.data(), shape.stride, line.from, line.to, rgb);
+      draw(raster, skipped, line.from, line.to, rgb);
       rasterLine(plain.bits.data(), shape.width, shape.height, shape.stride, line.from, line.to, rgb);
     }
     ASSERT_EQ(firstDifference(skipped, plain), "") << "after step " << step;
@@ -208,16 +213,16 @@ TEST(SkippingRasterSkips, LinesOverFullTilesOnlyAfterNothingElseChanged) {
     Canvas canvas(kWidth, kHeight, kWidth);
     SkippingRaster raster(kWidth, kHeight);
     // The lower row of tiles, all white.
-    for (LONG y = 0; y < kSide; ++y) raster.drawLine(canvas.bits.data(), kWidth, {0, y}, {kWidth - 1, y}, white);
+    for (LONG y = 0; y < kSide; ++y) draw(raster, canvas, {0, y}, {kWidth - 1, y}, white);
     at(canvas, kSide + 3, 3) = black;  // behind the raster's back
     if (c.forget) raster.forget();
-    if (c.otherColour) raster.drawLine(canvas.bits.data(), kWidth, {0, kHeight - 2}, {kWidth - 1, kHeight - 2}, red);
-    raster.drawLine(canvas.bits.data(), kWidth, {0, 3}, {kWidth - 1, 3}, white);
+    if (c.otherColour) draw(raster, canvas, {0, kHeight - 2}, {kWidth - 1, kHeight - 2}, red);
+    draw(raster, canvas, {0, 3}, {kWidth - 1, 3}, white);
     EXPECT_EQ(at(canvas, kSide + 3, 3), c.redrawn ? white : black) << c.name;
     // The upper row of tiles is not full: a line there is drawn, and so is
     // the part in it of a line that climbs there from the full row before
     // its first tile boundary, or after its last.
-    raster.drawLine(canvas.bits.data(), kWidth, {0, kSide + 1}, {kWidth - 1, kSide + 1}, white);
+    draw(raster, canvas, {0, kSide + 1}, {kWidth - 1, kSide + 1}, white);
     EXPECT_EQ(at(canvas, 2 * kSide, kSide + 1), white) << c.name;
     const POINTL climbsEarly{kSide + 2, kSide - 2}, high{climbsEarly.x + 2 * kSide, climbsEarly.y + kSide};
     const POINTL low{2, 0}, climbsLate{kSide + 12, kSide + 2};
@@ -225,9 +230,92 @@ TEST(SkippingRasterSkips, LinesOverFullTilesOnlyAfterNothingElseChanged) {
          {std::pair{climbsEarly, high}, std::pair{high, climbsEarly}, std::pair{low, climbsLate}}) {
       Canvas expected = canvas;
       rasterLine(expected.bits.data(), kWidth, kHeight, kWidth, start, end, white);
-      raster.drawLine(canvas.bits.data(), kWidth, start, end, white);
+      draw(raster, canvas, start, end, white);
       EXPECT_EQ(firstDifference(canvas, expected), "") << c.name << " from (" << start.x << ", " << start.y << ")";
     }
+  }
+}
+
+// A line is stepped over as a whole only when every tile of the box around
+// its part inside the image is full. In a picture all white but one pixel,
+// lines that cross that pixel's tile are drawn wherever their ends lie, as
+// is a line over pixels of another colour drawn since the tiles were full;
+// once the tiles are full again, or when the line's box inside the image is
+// all full, nothing is written (a pixel changed behind the raster's back
+// stays as it is).
+TEST(SkippingRasterSkips, WholeLinesOnlyWhenEveryTileOfTheirBoxIsFull) {
+  enum class Before {
+    AllWhite,
+    AllWhiteButHole,    // the hole stays black
+    RedHole,            // white, then the hole red, then back to white
+    WhiteAgainAfterRed  // as RedHole, then every row white once more
+  };
+  constexpr int kSide = SkippingRaster::kTileSide, kWidth = 4 * kSide, kHeight = 3 * kSide;
+  // In the middle tile; each line below that should be drawn passes
+  // through it (a line whose middle step falls on it, or which ends there).
+  static constexpr POINTL kHole{kSide + 5, kSide + 7};
+  auto nearHole = [](LONG dx, LONG dy) { return POINTL{kHole.x + dx, kHole.y + dy}; };
+  struct Case {
+    const char* name;
+    Before before;
+    POINTL from;
+    POINTL to;
+    bool skipped;
+  };
+  const Case cases[] = {
+      {"Inside", Before::AllWhite, {3, 2}, {kWidth - 4, kHeight - 8}, true},
+      {"PartlyOutside", Before::AllWhite, {-500, -300}, {40, 30}, true},
+      {"BothEndsFarOutside", Before::AllWhite, {-1000000000, -500000000}, {1000000000, 500000000}, true},
+      {"InsideThroughTheHole", Before::AllWhiteButHole, nearHole(-20, -10), nearHole(20, 10), false},
+      {"StartingInTheHole", Before::AllWhiteButHole, kHole, nearHole(30, 20), false},
+      {"EndingInTheHole", Before::AllWhiteButHole, nearHole(30, -6), kHole, false},
+      {"PartlyOutsideThroughTheHole", Before::AllWhiteButHole, nearHole(-2000, -1000), kHole, false},
+      {"FarOutsideThroughTheHole", Before::AllWhiteButHole, nearHole(-1000000000, -500000000),
+       nearHole(1000000000, 500000000), false},
+      {"OverRedDrawnSince", Before::RedHole, nearHole(-20, -10), nearHole(20, 10), false},
+      {"FullAgainAfterRed", Before::WhiteAgainAfterRed, nearHole(-20, -10), nearHole(20, 10), true},
+  };
+  const std::uint32_t white = qRgb(255, 255, 255), red = qRgb(255, 0, 0), black = qRgb(0, 0, 0);
+  auto at = [](Canvas& canvas, POINTL point) -> std::uint32_t& {
+    return canvas.bits[static_cast<std::size_t>((kHeight - 1 - point.y) * kWidth + point.x)];
+  };
+  for (const Case& c : cases) {
+    Canvas canvas(kWidth, kHeight, kWidth);
+    SkippingRaster raster(kWidth, kHeight);
+    auto whiteRows = [&](bool leaveHole) {
+      for (LONG y = 0; y < kHeight; ++y) {
+        if (leaveHole && y == kHole.y) {
+          draw(raster, canvas, {0, y}, {kHole.x - 1, y}, white);
+          draw(raster, canvas, {kHole.x + 1, y}, {kWidth - 1, y}, white);
+        } else {
+          draw(raster, canvas, {0, y}, {kWidth - 1, y}, white);
+        }
+      }
+    };
+    whiteRows(c.before == Before::AllWhiteButHole);
+    if (c.before == Before::RedHole || c.before == Before::WhiteAgainAfterRed) {
+      draw(raster, canvas, kHole, kHole, red);
+      ASSERT_EQ(at(canvas, kHole), red) << c.name;
+    }
+    if (c.before == Before::WhiteAgainAfterRed) whiteRows(false);
+
+    Canvas expected = canvas;
+    rasterLine(expected.bits.data(), kWidth, kHeight, kWidth, c.from, c.to, white);
+    if (c.skipped) {
+      // The first pixel of the line inside the image, turned black behind
+      // the raster's back: a line stepped over leaves it so.
+      Canvas alone(kWidth, kHeight, kWidth);
+      rasterLine(alone.bits.data(), kWidth, kHeight, kWidth, c.from, c.to, white);
+      const std::size_t first = static_cast<std::size_t>(
+          std::find(alone.bits.begin(), alone.bits.end(), white) - alone.bits.begin());
+      ASSERT_LT(first, alone.bits.size()) << c.name << ": the line does not reach into the image";
+      canvas.bits[first] = black;
+      expected = canvas;
+    } else {
+      ASSERT_NE(firstDifference(canvas, expected), "") << c.name << ": the line does not cross the hole";
+    }
+    draw(raster, canvas, c.from, c.to, white);
+    EXPECT_EQ(firstDifference(canvas, expected), "") << c.name;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace pmwin {
 namespace {
@@ -11,6 +12,9 @@ namespace {
 // Values of `width` bits (0 to 64) one after another in 64-bit words,
 // low bits first; a value may straddle two words. Width 0 stores nothing
 // and reads 0, which is how a block whose items all agree costs no bits.
+// The writer needs a word after the last that it writes bits to: it
+// writes each value's high part to the next word, zeros if it does not
+// straddle, because whether it straddles is hard to predict.
 class BitWriter {
  public:
   explicit BitWriter(std::uint64_t* words) : words_(words) {}
@@ -19,7 +23,8 @@ class BitWriter {
     const std::size_t word = bit_ / 64;
     const unsigned offset = bit_ % 64;
     words_[word] |= value << offset;
-    if (offset + width > 64) words_[word + 1] |= value >> (64 - offset);
+    // value >> (64 - offset), also for offset 0.
+    words_[word + 1] |= value >> 1 >> (63 - offset);
     bit_ += width;
   }
 
@@ -45,6 +50,26 @@ class BitReader {
   const std::uint64_t* words_;
   std::size_t bit_;
 };
+
+// The smallest and the largest of `values`, not empty: four of each kept
+// apart, so that each comparison waits on one of a quarter of the values.
+std::pair<std::uint64_t, std::uint64_t> bounds(const std::vector<std::uint64_t>& values) {
+  std::uint64_t low[4], high[4];
+  std::fill(std::begin(low), std::end(low), values[0]);
+  std::fill(std::begin(high), std::end(high), values[0]);
+  std::size_t i = 0;
+  for (; i + 4 <= values.size(); i += 4) {
+    for (std::size_t j = 0; j < 4; ++j) {
+      low[j] = std::min(low[j], values[i + j]);
+      high[j] = std::max(high[j], values[i + j]);
+    }
+  }
+  for (; i < values.size(); ++i) {
+    low[0] = std::min(low[0], values[i]);
+    high[0] = std::max(high[0], values[i]);
+  }
+  return {*std::min_element(std::begin(low), std::end(low)), *std::max_element(std::begin(high), std::end(high))};
+}
 
 unsigned widthOf(std::uint64_t span) { return static_cast<unsigned>(std::bit_width(span)); }
 
@@ -155,14 +180,14 @@ PackedBlock pack(const OpenBlock& block, std::size_t from, std::size_t to, TextS
 
   p.numberCount = static_cast<std::uint32_t>(numbers.size());
   if (!numbers.empty()) {
-    const auto [low, high] = std::minmax_element(numbers.begin(), numbers.end());
-    p.numberBase = *low;
-    p.numberWidth = static_cast<std::uint8_t>(widthOf(*high - *low));
+    const auto [low, high] = bounds(numbers);
+    p.numberBase = low;
+    p.numberWidth = static_cast<std::uint8_t>(widthOf(high - low));
   }
 
   const std::size_t words = bitWords(p) + (rawBytes + 7) / 8;
   if (words == 0) return p;
-  p.data = std::make_unique<std::uint64_t[]>(words);
+  p.data = std::make_unique<std::uint64_t[]>(words + 1);  // the writer's spare word
   BitWriter bits(p.data.get());
   for (std::uint32_t id : ids) bits.write(id - p.shapeBase, p.shapeWidth);
   for (std::size_t k = from + 1; k < to; ++k) {

@@ -1,5 +1,7 @@
 #include "controls/list_shapes.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace pmwin {
@@ -21,41 +23,124 @@ constexpr std::size_t kSigned = 20;
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isSign(char c) { return c == '+' || c == '-'; }
 
+// Eight bytes of text as one value, the first byte lowest.
+std::uint64_t load(const char* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, 8);
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  return word;
+}
+
+constexpr std::uint64_t kEach(std::uint8_t byte) { return 0x0101010101010101u * byte; }
+
+// The value of eight digits' low halves, the first in the lowest byte:
+// pairs of digits, then pairs of pairs, then of fours, each joined by one
+// multiply.
+std::uint64_t eightDigits(std::uint64_t word) {
+  word = (word * (10 * 256 + 1)) >> 8;
+  word = ((word & 0x00FF00FF00FF00FFu) * (100 * 65536 + 1)) >> 16;
+  return ((word & 0x0000FFFF0000FFFFu) * (10000 * (std::uint64_t{1} << 32) + 1)) >> 32;
+}
+
 }  // namespace
 
-bool TextShapes::matches(const Shape& shape, std::string_view text, std::vector<std::uint64_t>& numbers) {
-  // Equal lengths keep every read below inside the text. A run ends where
-  // the next piece's bytes (no digits) or sign begin, or at the end of the
-  // text, so a run of the right length is the text's whole run.
+bool TextShapes::matches(const Shape& shape, std::string_view text, std::uint64_t* numbers) {
+  // A run ends where the next piece's bytes (no digits) or sign begin, or
+  // at the end of the text, so a text of the right length that passes the
+  // tests of every word has the shape.
   if (text.size() != shape.length) return false;
-  const char* at = text.data();
-  const char* bytes = shape.between.data();
-  for (const Piece& piece : shape.pieces) {
-    // The bytes between runs are few; a call to memcmp costs more.
-    for (const char* const end = bytes + piece.bytes; bytes < end; ++bytes, ++at) {
-      if (*at != *bytes) return false;
-    }
-    if (piece.run == 0) break;
-    std::uint64_t negative = 0;
-    if (piece.sign) {
-      if (!isSign(*at)) return false;
-      negative = *at++ == '-';
-    }
+  // A shorter text is read from a copy padded to one word.
+  char padded[8] = {};
+  const char* t = text.data();
+  if (text.size() < 8) t = static_cast<const char*>(std::memcpy(padded, t, text.size()));
+  // The second test of a word counts only where the first passes: a byte
+  // that passes it is small enough that adding to it carries into no other.
+  std::uint64_t wrong = 0;
+  for (const Word& w : shape.words) {
+    const std::uint64_t word = load(t + w.at);
+    wrong |= ((word & w.mask) ^ w.fixed) | (((word + w.add) & w.high) ^ (w.high & kEach(0x30)));
+  }
+  if (wrong != 0) return false;
+  for (const Run& run : shape.digits) {
     std::uint64_t value = 0;
-    for (const char* const end = at + piece.run; at < end; ++at) {
-      const auto digit = static_cast<unsigned char>(*at) - unsigned{'0'};
-      if (digit > 9) return false;
-      value = value * 10 + digit;
+    if (run.length <= 8) {
+      value = eightDigits((load(t + run.at) << run.shift) & run.keep);
+    } else {
+      for (std::size_t i = 0; i < run.length; ++i) value = value * 10 + static_cast<std::uint64_t>(t[run.at + i] - '0');
     }
-    numbers.push_back(piece.sign ? value * 2 + negative : value);
+    // '+' is 0x2B, '-' 0x2D.
+    if (run.sign != kNoSign) value = value * 2 + ((static_cast<unsigned char>(t[run.sign]) >> 2) & 1);
+    *numbers++ = value;
   }
   return true;
+}
+
+void TextShapes::prepareMatching(Shape& shape) {
+  // What each byte of a text of the shape is, padded to at least a word.
+  enum Kind : char { kPadding, kFixed, kDigit, kSign };
+  const std::size_t size = std::max<std::size_t>(shape.length, 8);
+  std::string kinds(size, kPadding);
+  std::string bytes(size, '\0');
+  std::size_t at = 0;
+  const char* between = shape.between.data();
+  for (const Piece& piece : shape.pieces) {
+    std::memcpy(&bytes[at], between, piece.bytes);
+    std::memset(&kinds[at], kFixed, piece.bytes);
+    between += piece.bytes;
+    at += piece.bytes;
+    if (piece.run == 0) break;
+    std::size_t sign = kNoSign;
+    if (piece.sign) {
+      sign = at;
+      kinds[at++] = kSign;
+    }
+    std::memset(&kinds[at], kDigit, piece.run);
+    const std::size_t end = at + piece.run;
+    if (piece.run <= 8) {
+      // The word ending at the run's end, or the first word for a run that
+      // ends within it.
+      const std::size_t word = std::max<std::size_t>(end, 8) - 8;
+      const auto shift = static_cast<std::uint32_t>(8 * (word + 8 - end));
+      const std::uint64_t top = ~std::uint64_t{0} << (8 * (8 - piece.run));
+      shape.digits.push_back({word, sign, top & kEach(0x0F), piece.run, shift});
+    } else {
+      shape.digits.push_back({at, sign, 0, piece.run, 0});
+    }
+    at = end;
+  }
+  for (std::size_t i = 0; i < size; i += 8) {
+    Word w{0, 0, 0, 0, std::min(i, size - 8)};
+    for (std::size_t b = 8; b-- > 0;) {
+      // Byte b's part of each, the last byte highest.
+      std::uint64_t fixed = 0, mask = 0, add = 0, high = 0;
+      switch (kinds[w.at + b]) {
+        case kPadding: break;
+        case kFixed:
+          fixed = static_cast<unsigned char>(bytes[w.at + b]);
+          mask = 0xFF;
+          break;
+        case kDigit:  // 0x30 to 0x3F pass, and of them 0x30 to 0x39 have 0x36 to 0x3F after adding 6
+          fixed = 0x30, mask = 0xF0, add = 0x06, high = 0xF0;
+          break;
+        case kSign:  // 0x29 0x2B 0x2D 0x2F pass, and of them 0x2B 0x2D have 0x30 0x32 after adding 5
+          fixed = 0x29, mask = 0xF9, add = 0x05, high = 0xFC;
+          break;
+      }
+      w.fixed = w.fixed << 8 | fixed;
+      w.mask = w.mask << 8 | mask;
+      w.add = w.add << 8 | add;
+      w.high = w.high << 8 | high;
+    }
+    shape.words.push_back(w);
+  }
 }
 
 std::uint32_t TextShapes::split(std::string_view text, std::vector<std::uint64_t>& numbers) {
   const std::size_t firstNumber = numbers.size();
   if (last_ != kRaw) {
-    if (matches(shapes_[last_], text, numbers)) return last_;
+    const Shape& last = shapes_[last_];
+    numbers.resize(firstNumber + last.runs);
+    if (matches(last, text, numbers.data() + firstNumber)) return last_;
     numbers.resize(firstNumber);
   }
 
@@ -104,7 +189,7 @@ std::uint32_t TextShapes::split(std::string_view text, std::vector<std::uint64_t
 }
 
 std::uint32_t TextShapes::add(std::string_view key, std::uint32_t runs) {
-  Shape shape{{}, {}, 0, runs};
+  Shape shape{{}, {}, 0, runs, {}, {}};
   std::uint32_t bytes = 0;
   for (std::size_t i = 0; i < key.size(); ++i) {
     if (!isDigit(key[i])) {
@@ -122,6 +207,7 @@ std::uint32_t TextShapes::add(std::string_view key, std::uint32_t runs) {
   }
   shape.pieces.push_back({bytes, 0, false});
   shape.length += bytes;
+  prepareMatching(shape);
   const auto id = static_cast<std::uint32_t>(shapes_.size());
   shapes_.push_back(std::move(shape));
   ids_.emplace(key, id);

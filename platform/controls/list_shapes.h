@@ -53,21 +53,50 @@ class TextShapes {
     std::uint16_t run;
     bool sign;
   };
+  // The tests that one 8-byte word of a text (bytes from `at` on, the
+  // first lowest) passes when the text has the shape. The word masked with
+  // `mask` is `fixed`: the bytes between runs whole, and the high bits
+  // that digits (0x30 to 0x3F) and signs ('+' '-' and ')' '/') share. The
+  // word plus `add`, masked with `high`, has 0x30 in each masked byte:
+  // that leaves '0' to '9' of the digits and '+' '-' of the signs.
+  struct Word {
+    std::uint64_t fixed;
+    std::uint64_t mask;
+    std::uint64_t add;
+    std::uint64_t high;
+    std::size_t at;
+  };
+  // A run's digits as read from a text already tested: the 8 bytes from
+  // `at`, shifted left by `shift`, hold the digits of a run of at most 8
+  // at the top, and `keep` keeps their low halves; a longer run is read a
+  // byte at a time from `at`.
+  struct Run {
+    std::size_t at;
+    std::size_t sign;  // where the sign is; kNoSign for a run without one
+    std::uint64_t keep;
+    std::uint32_t length;
+    std::uint32_t shift;
+  };
+  static constexpr std::size_t kNoSign = SIZE_MAX;
   struct Shape {
     std::string between;  // the bytes between the runs, one after another
     std::vector<Piece> pieces;
     std::size_t length;  // of its texts
     std::uint32_t runs;
+    std::vector<Word> words;
+    std::vector<Run> digits;
   };
   struct KeyHash {
     using is_transparent = void;
     std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
   };
 
-  // Whether `text` has `shape`; appends its numbers to `numbers` if so,
-  // and may leave some there if not.
-  static bool matches(const Shape& shape, std::string_view text, std::vector<std::uint64_t>& numbers);
+  // Whether `text` has `shape`; writes its numbers to `numbers` if so,
+  // and may write some there if not.
+  static bool matches(const Shape& shape, std::string_view text, std::uint64_t* numbers);
   std::uint32_t add(std::string_view key, std::uint32_t runs);
+  // The words and runs by which matches() reads a text of `shape`.
+  static void prepareMatching(Shape& shape);
 
   std::vector<Shape> shapes_;
   // Shapes by key: the text with each digit run and its sign replaced by

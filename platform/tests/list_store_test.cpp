@@ -152,6 +152,36 @@ TEST(ListStore, TextsDifferingInSignsStayApart) {
   expectSame(store, items);
 }
 
+// Every text that differs from a text of a known shape in one byte, each
+// inserted after that text, so that it is tried against that shape first:
+// the bytes are those next to digits and signs in value ('/' ':' ')' '*'),
+// digits and signs, and bytes high enough to carry if added to.
+TEST(ListStore, TextsOneByteFromAKnownShapeComeBack) {
+  const std::string bases[] = {
+      "( +0123, -0456, +0789 ) - ( -0001, +0002, -0999 )",
+      "a+1",
+      "12-3",
+      "x 12345678 y -123456789012345678 z 1234567890123456789",
+      "1",
+  };
+  const char replacements[] = {'0', '9', '/', ':', '+', '-', ')', '*', ' ', 'a', '\xFA', '\xFF'};
+  for (const std::string& base : bases) {
+    SCOPED_TRACE(base);
+    std::vector<Item> items;
+    for (std::size_t at = 0; at < base.size(); ++at) {
+      for (char c : replacements) {
+        std::string changed = base;
+        changed[at] = c;
+        items.push_back({base, items.size()});
+        items.push_back({changed, items.size()});
+      }
+    }
+    ListStore store;
+    fill(store, items);
+    expectSame(store, items);
+  }
+}
+
 struct ShapeCase {
   const char* first;
   const char* second;

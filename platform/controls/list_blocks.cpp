@@ -51,20 +51,21 @@ class BitReader {
   std::size_t bit_;
 };
 
-// The smallest and the largest of `values`, not empty: four of each kept
-// apart, so that each comparison waits on one of a quarter of the values.
-std::pair<std::uint64_t, std::uint64_t> bounds(const std::vector<std::uint64_t>& values) {
+// The smallest and the largest of `count` values, at least one: four of
+// each kept apart, so that each comparison waits on one of a quarter of
+// the values.
+std::pair<std::uint64_t, std::uint64_t> bounds(const std::uint64_t* values, std::size_t count) {
   std::uint64_t low[4], high[4];
   std::fill(std::begin(low), std::end(low), values[0]);
   std::fill(std::begin(high), std::end(high), values[0]);
   std::size_t i = 0;
-  for (; i + 4 <= values.size(); i += 4) {
+  for (; i + 4 <= count; i += 4) {
     for (std::size_t j = 0; j < 4; ++j) {
       low[j] = std::min(low[j], values[i + j]);
       high[j] = std::max(high[j], values[i + j]);
     }
   }
-  for (; i < values.size(); ++i) {
+  for (; i < count; ++i) {
     low[0] = std::min(low[0], values[i]);
     high[0] = std::max(high[0], values[i]);
   }
@@ -106,6 +107,13 @@ const char* rawTexts(const PackedBlock& p) { return reinterpret_cast<const char*
 }  // namespace
 
 void OpenBlock::insert(std::size_t k, std::string_view item, std::uintptr_t handle) {
+  // Filling a list adds at the end, where nothing moves.
+  if (k == count()) {
+    text.append(item);
+    starts.push_back(text.size());
+    handles.push_back(handle);
+    return;
+  }
   const std::size_t at = starts[k];
   text.insert(at, item);
   starts.insert(starts.begin() + static_cast<std::ptrdiff_t>(k) + 1, at + item.size());
@@ -147,15 +155,23 @@ PackedBlock pack(const OpenBlock& block, std::size_t from, std::size_t to, TextS
   p.count = static_cast<std::uint32_t>(to - from);
   if (p.count == 0) return p;
 
-  numbers.clear();
+  std::size_t numberCount = 0;
   std::vector<std::uint32_t> ids(p.count);
   std::size_t rawBytes = 0;
   std::uint32_t lowShape = UINT32_MAX, highShape = 0;
   for (std::size_t k = from; k < to; ++k) {
     const std::string_view text = block.item(k);
-    const std::uint32_t shape = shapes.split(text, numbers);
+    // Room for every run the text could have; a block's texts are alike,
+    // so this seldom grows.
+    const std::size_t room = numberCount + TextShapes::maxRuns(text.size());
+    if (numbers.size() < room) numbers.resize(room + room / 2);
+    const std::uint32_t shape = shapes.split(text, numbers.data() + numberCount);
     const std::uint32_t id = shape == TextShapes::kRaw ? 0 : shape + 1;
-    if (id == 0) rawBytes += lengthSize(text.size()) + text.size();
+    if (id == 0) {
+      rawBytes += lengthSize(text.size()) + text.size();
+    } else {
+      numberCount += shapes.runs(shape);
+    }
     ids[k - from] = id;
     lowShape = std::min(lowShape, id);
     highShape = std::max(highShape, id);
@@ -178,9 +194,9 @@ PackedBlock pack(const OpenBlock& block, std::size_t from, std::size_t to, TextS
     p.deltaWidth = static_cast<std::uint8_t>(widthOf(static_cast<std::uint64_t>(highDelta) - p.deltaBase));
   }
 
-  p.numberCount = static_cast<std::uint32_t>(numbers.size());
-  if (!numbers.empty()) {
-    const auto [low, high] = bounds(numbers);
+  p.numberCount = static_cast<std::uint32_t>(numberCount);
+  if (numberCount != 0) {
+    const auto [low, high] = bounds(numbers.data(), numberCount);
     p.numberBase = low;
     p.numberWidth = static_cast<std::uint8_t>(widthOf(high - low));
   }
@@ -193,7 +209,7 @@ PackedBlock pack(const OpenBlock& block, std::size_t from, std::size_t to, TextS
   for (std::size_t k = from + 1; k < to; ++k) {
     bits.write(std::uint64_t{block.handles[k]} - block.handles[k - 1] - p.deltaBase, p.deltaWidth);
   }
-  for (std::uint64_t number : numbers) bits.write(number - p.numberBase, p.numberWidth);
+  for (std::size_t i = 0; i < numberCount; ++i) bits.write(numbers[i] - p.numberBase, p.numberWidth);
   auto* raw = reinterpret_cast<char*>(p.data.get() + bitWords(p));
   for (std::size_t k = from; k < to; ++k) {
     if (ids[k - from] != 0) continue;

@@ -135,20 +135,15 @@ void TextShapes::prepareMatching(Shape& shape) {
   }
 }
 
-std::uint32_t TextShapes::split(std::string_view text, std::vector<std::uint64_t>& numbers) {
-  const std::size_t firstNumber = numbers.size();
-  if (last_ != kRaw) {
-    const Shape& last = shapes_[last_];
-    numbers.resize(firstNumber + last.runs);
-    if (matches(last, text, numbers.data() + firstNumber)) return last_;
-    numbers.resize(firstNumber);
-  }
+std::uint32_t TextShapes::split(std::string_view text, std::uint64_t* numbers) {
+  if (last_ != kRaw && matches(shapes_[last_], text, numbers)) return last_;
 
   // A run and its sign become two bytes of the key, so a key is at most
   // twice as long as its text.
   char shortKey[256];
   char* const key = 2 * text.size() <= sizeof shortKey ? shortKey : (key_.resize(2 * text.size()), key_.data());
   char* out = key;
+  std::uint32_t runs = 0;
   const char* at = text.data();
   const char* const end = at + text.size();
   while (true) {
@@ -163,10 +158,7 @@ std::uint32_t TextShapes::split(std::string_view text, std::vector<std::uint64_t
     std::uint64_t value = 0;  // wraps for runs too long, which are refused
     for (; at < end && isDigit(*at); ++at) value = value * 10 + static_cast<std::uint64_t>(*at - '0');
     const auto length = static_cast<std::size_t>(at - run);
-    if (length > kMaxRun) {
-      numbers.resize(firstNumber);
-      return kRaw;
-    }
+    if (length > kMaxRun) return kRaw;
     // Runs are maximal, so the byte before one, if in the text, is no digit.
     const bool sign = run > text.data() && isSign(run[-1]) && length <= kMaxSignedRun;
     const char* const bytesEnd = sign ? run - 1 : run;
@@ -175,17 +167,13 @@ std::uint32_t TextShapes::split(std::string_view text, std::vector<std::uint64_t
     const std::size_t marker = length + (sign ? kSigned : 0);
     *out++ = static_cast<char>('0' + marker / 10);
     *out++ = static_cast<char>('0' + marker % 10);
-    numbers.push_back(sign ? value * 2 + (run[-1] == '-') : value);
+    numbers[runs++] = sign ? value * 2 + (run[-1] == '-') : value;
   }
-  const auto runCount = static_cast<std::uint32_t>(numbers.size() - firstNumber);
-  if (runCount == 0) return kRaw;
+  if (runs == 0) return kRaw;
   const std::string_view made(key, static_cast<std::size_t>(out - key));
   if (auto known = ids_.find(made); known != ids_.end()) return last_ = known->second;
-  if (shapes_.size() == kMaxShapes) {
-    numbers.resize(firstNumber);
-    return kRaw;
-  }
-  return last_ = add(made, runCount);
+  if (shapes_.size() == kMaxShapes) return kRaw;
+  return last_ = add(made, runs);
 }
 
 std::uint32_t TextShapes::add(std::string_view key, std::uint32_t runs) {

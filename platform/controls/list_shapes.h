@@ -28,11 +28,15 @@ class TextShapes {
   // right before a run of at most 18 digits belongs to the run, so that
   // texts that differ only in their signs share a shape. Returns the id of
   // its shape (the bytes between the runs, each run's length, leading
-  // zeros included, and whether it has a sign) and appends each run's value
-  // to `numbers`, for a run with a sign twice its value plus 1 for '-';
-  // returns kRaw and appends nothing for a text without digits, with a
-  // run too long for 64 bits, or of a new shape when the table is full.
-  std::uint32_t split(std::string_view text, std::vector<std::uint64_t>& numbers);
+  // zeros included, and whether it has a sign) and writes each run's value
+  // to `numbers`, for a run with a sign twice its value plus 1 for '-'.
+  // `numbers` has room for maxRuns(text.size()) values. Returns kRaw, and
+  // may have written some values, for a text without digits, with a run
+  // too long for 64 bits, or of a new shape when the table is full.
+  std::uint32_t split(std::string_view text, std::uint64_t* numbers);
+
+  // The most runs a text of `length` bytes can have.
+  static std::size_t maxRuns(std::size_t length) { return (length + 1) / 2; }
 
   // How many numbers a text of `shape` has.
   std::uint32_t runs(std::uint32_t shape) const { return shapes_[shape].runs; }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <ostream>
 #include <random>
 #include <string>
@@ -200,16 +201,17 @@ class SharedShape : public ::testing::TestWithParam<ShapeCase> {};
 TEST_P(SharedShape, OnlyWhenTheTextsDifferInSignsAndDigits) {
   const ShapeCase& c = GetParam();
   TextShapes shapes;
-  std::vector<std::uint64_t> numbers;
-  const std::uint32_t first = shapes.split(c.first, numbers);
-  const std::uint32_t second = shapes.split(c.second, numbers);
+  std::vector<std::uint64_t> firstNumbers(TextShapes::maxRuns(std::strlen(c.first)));
+  std::vector<std::uint64_t> secondNumbers(TextShapes::maxRuns(std::strlen(c.second)));
+  const std::uint32_t first = shapes.split(c.first, firstNumbers.data());
+  const std::uint32_t second = shapes.split(c.second, secondNumbers.data());
   ASSERT_NE(first, TextShapes::kRaw);
   ASSERT_NE(second, TextShapes::kRaw);
   EXPECT_EQ(first == second, c.sameShape);
   // Each text comes back from its own numbers.
   std::string joined;
-  shapes.join(first, numbers.data(), joined);
-  shapes.join(second, numbers.data() + shapes.runs(first), joined);
+  shapes.join(first, firstNumbers.data(), joined);
+  shapes.join(second, secondNumbers.data(), joined);
   EXPECT_EQ(joined, std::string(c.first) + c.second);
 }
 

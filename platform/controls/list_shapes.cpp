@@ -119,10 +119,10 @@ void TextShapes::prepareMatching(Shape& shape) {
           fixed = static_cast<unsigned char>(bytes[w.at + b]);
           mask = 0xFF;
           break;
-        case kDigit:  // 0x30 to 0x3F pass, and of them 0x30 to 0x39 have 0x36 to 0x3F after adding 6
+        case kDigit:  // 0x30 to 0x3F pass the mask; of them only 0x30 to 0x39 still start with 3 when 6 is added
           fixed = 0x30, mask = 0xF0, add = 0x06, high = 0xF0;
           break;
-        case kSign:  // 0x29 0x2B 0x2D 0x2F pass, and of them 0x2B 0x2D have 0x30 0x32 after adding 5
+        case kSign:  // 0x29 0x2B 0x2D 0x2F pass the mask; of them only 0x2B 0x2D give 0x30 0x32 when 5 is added
           fixed = 0x29, mask = 0xF9, add = 0x05, high = 0xFC;
           break;
       }

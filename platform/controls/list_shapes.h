@@ -95,8 +95,7 @@ class TextShapes {
     std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
   };
 
-  // Whether `text` has `shape`; writes its numbers to `numbers` if so,
-  // and may write some there if not.
+  // Whether `text` has `shape`; writes its numbers to `numbers` if so.
   static bool matches(const Shape& shape, std::string_view text, std::uint64_t* numbers);
   std::uint32_t add(std::string_view key, std::uint32_t runs);
   // The words and runs by which matches() reads a text of `shape`.

@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, StoredText, ::testing::ValuesIn(kTexts),
 // a run has a sign at all, side by side in one block: each comes back as
 // it was, though some share a shape.
 TEST(ListStore, TextsDifferingInSignsStayApart) {
-  const std::vector<std::string> texts = {"0000", "+0000", "-0000", "a-1", "a+1", "a1",  "-1",
+  const std::vector<std::string> texts = {"0000", "+0000", "-0000", "a-1", "a+1", "a1", "-1",
                                           "+1",   "1",     "+-1",   "-+1", "--1", "x+", "x-"};
   std::vector<Item> items;
   for (std::uintptr_t n = 0; n < 600; ++n) items.push_back({texts[n * 7 % texts.size()], n});
@@ -159,11 +159,8 @@ TEST(ListStore, TextsDifferingInSignsStayApart) {
 // digits and signs, and bytes high enough to carry if added to.
 TEST(ListStore, TextsOneByteFromAKnownShapeComeBack) {
   const std::string bases[] = {
-      "( +0123, -0456, +0789 ) - ( -0001, +0002, -0999 )",
-      "a+1",
-      "12-3",
-      "x 12345678 y -123456789012345678 z 1234567890123456789",
-      "1",
+      "( +0123, -0456, +0789 ) - ( -0001, +0002, -0999 )",      "a+1", "12-3",
+      "x 12345678 y -123456789012345678 z 1234567890123456789", "1",
   };
   const char replacements[] = {'0', '9', '/', ':', '+', '-', ')', '*', ' ', 'a', '\xFA', '\xFF'};
   for (const std::string& base : bases) {
@@ -189,9 +186,7 @@ struct ShapeCase {
   bool sameShape;
 };
 
-void PrintTo(const ShapeCase& c, std::ostream* out) {
-  *out << '"' << c.first << "\" and \"" << c.second << '"';
-}
+void PrintTo(const ShapeCase& c, std::ostream* out) { *out << '"' << c.first << "\" and \"" << c.second << '"'; }
 
 class SharedShape : public ::testing::TestWithParam<ShapeCase> {};
 

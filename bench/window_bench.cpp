@@ -4,8 +4,9 @@
 //     under 1 ms, and no dearer at a million items than at a hundred
 //     thousand;
 //   - filling it from the end as the editor does (LM_INSERTITEM at LIT_END
-//     and LM_SETITEMHANDLE per item): well under 200 ns per item, at most
-//     about 10 bytes of heap per item for the editor's line texts;
+//     and LM_SETITEMHANDLE per item): well under 200 ns per item, of it
+//     about 80 ns beside two sends of a message that touches no item, at
+//     most about 10 bytes of heap per item for the editor's line texts;
 //   - reading every text back in order, as Save does: cheap per item;
 //   - 100,000 lines across a 434 x 286 pane drawn through GpiMove/GpiLine
 //     into the backing image in at most 50 ms; 1,000,000 lines fast enough
@@ -19,6 +20,7 @@
 #include <QImage>
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <random>
@@ -121,8 +123,10 @@ void BM_ListFill(benchmark::State& state) {
   Layer& l = layer();
   const auto items = static_cast<LONG>(state.range(0));
   double bytesPerItem = 0;
-  double sendNs = 0;
-  double fillNs = 0;
+  // The fastest of the runs, of each: the machine is shared, and another
+  // program's turn on the processor only ever adds to a run.
+  double sendNs = HUGE_VAL;
+  double fillNs = HUGE_VAL;
   for (auto _ : state) {
     state.PauseTiming();
     WinSendMsg(l.list, LM_DELETEALL, nullptr, nullptr);
@@ -131,22 +135,22 @@ void BM_ListFill(benchmark::State& state) {
     state.ResumeTiming();
     const auto filling = std::chrono::steady_clock::now();
     fill(l, items);
-    fillNs = nsSince(filling) / items;
+    fillNs = std::min(fillNs, nsSince(filling) / items);
     state.PauseTiming();
     bytesPerItem = static_cast<double>(heapInUse() - before) / items;
     // The reference: two sends per item of a message the list answers
     // without touching its items.
     const auto sending = std::chrono::steady_clock::now();
     for (LONG i = 0; i < 2 * items; ++i) benchmark::DoNotOptimize(itemCount(l));
-    sendNs = nsSince(sending) / items;
+    sendNs = std::min(sendNs, nsSince(sending) / items);
     state.ResumeTiming();
   }
   state.counters["two_bare_sends_ns"] = sendNs;
   state.counters["ns_per_item"] = fillNs;
   state.counters["bytes_per_item"] = bytesPerItem;
-  state.SetLabel("goal: well under 200 ns and about 10 bytes per item");
+  state.SetLabel("goal: well under 200 ns, about 80 ns beside the sends, and about 10 bytes per item");
 }
-BENCHMARK(BM_ListFill)->Arg(100000)->Arg(kMaxItems)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ListFill)->Arg(100000)->Arg(kMaxItems)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Where a change happens: the top, the middle or the end of the list.
 LONG placeOf(LONG where, LONG count) { return where == 0 ? 0 : where == 1 ? count / 2 : count; }

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace pmwin {
 namespace {
@@ -11,6 +12,9 @@ namespace {
 // Values of `width` bits (0 to 64) one after another in 64-bit words,
 // low bits first; a value may straddle two words. Width 0 stores nothing
 // and reads 0, which is how a block whose items all agree costs no bits.
+// The writer needs a word after the last that it writes bits to: it
+// writes each value's high part to the next word, zeros if it does not
+// straddle, because whether it straddles is hard to predict.
 class BitWriter {
  public:
   explicit BitWriter(std::uint64_t* words) : words_(words) {}
@@ -19,7 +23,8 @@ class BitWriter {
     const std::size_t word = bit_ / 64;
     const unsigned offset = bit_ % 64;
     words_[word] |= value << offset;
-    if (offset + width > 64) words_[word + 1] |= value >> (64 - offset);
+    // value >> (64 - offset), also for offset 0.
+    words_[word + 1] |= value >> 1 >> (63 - offset);
     bit_ += width;
   }
 
@@ -45,6 +50,27 @@ class BitReader {
   const std::uint64_t* words_;
   std::size_t bit_;
 };
+
+// The smallest and the largest of `count` values, at least one: four of
+// each kept apart, so that each comparison waits on one of a quarter of
+// the values.
+std::pair<std::uint64_t, std::uint64_t> bounds(const std::uint64_t* values, std::size_t count) {
+  std::uint64_t low[4], high[4];
+  std::fill(std::begin(low), std::end(low), values[0]);
+  std::fill(std::begin(high), std::end(high), values[0]);
+  std::size_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    for (std::size_t j = 0; j < 4; ++j) {
+      low[j] = std::min(low[j], values[i + j]);
+      high[j] = std::max(high[j], values[i + j]);
+    }
+  }
+  for (; i < count; ++i) {
+    low[0] = std::min(low[0], values[i]);
+    high[0] = std::max(high[0], values[i]);
+  }
+  return {*std::min_element(std::begin(low), std::end(low)), *std::max_element(std::begin(high), std::end(high))};
+}
 
 unsigned widthOf(std::uint64_t span) { return static_cast<unsigned>(std::bit_width(span)); }
 
@@ -81,6 +107,13 @@ const char* rawTexts(const PackedBlock& p) { return reinterpret_cast<const char*
 }  // namespace
 
 void OpenBlock::insert(std::size_t k, std::string_view item, std::uintptr_t handle) {
+  // Filling a list adds at the end, where nothing moves.
+  if (k == count()) {
+    text.append(item);
+    starts.push_back(text.size());
+    handles.push_back(handle);
+    return;
+  }
   const std::size_t at = starts[k];
   text.insert(at, item);
   starts.insert(starts.begin() + static_cast<std::ptrdiff_t>(k) + 1, at + item.size());
@@ -122,15 +155,23 @@ PackedBlock pack(const OpenBlock& block, std::size_t from, std::size_t to, TextS
   p.count = static_cast<std::uint32_t>(to - from);
   if (p.count == 0) return p;
 
-  numbers.clear();
+  std::size_t numberCount = 0;
   std::vector<std::uint32_t> ids(p.count);
   std::size_t rawBytes = 0;
   std::uint32_t lowShape = UINT32_MAX, highShape = 0;
   for (std::size_t k = from; k < to; ++k) {
     const std::string_view text = block.item(k);
-    const std::uint32_t shape = shapes.split(text, numbers);
+    // Room for every run the text could have; a block's texts are alike,
+    // so this seldom grows.
+    const std::size_t room = numberCount + TextShapes::maxRuns(text.size());
+    if (numbers.size() < room) numbers.resize(room + room / 2);
+    const std::uint32_t shape = shapes.split(text, numbers.data() + numberCount);
     const std::uint32_t id = shape == TextShapes::kRaw ? 0 : shape + 1;
-    if (id == 0) rawBytes += lengthSize(text.size()) + text.size();
+    if (id == 0) {
+      rawBytes += lengthSize(text.size()) + text.size();
+    } else {
+      numberCount += shapes.runs(shape);
+    }
     ids[k - from] = id;
     lowShape = std::min(lowShape, id);
     highShape = std::max(highShape, id);
@@ -153,22 +194,22 @@ PackedBlock pack(const OpenBlock& block, std::size_t from, std::size_t to, TextS
     p.deltaWidth = static_cast<std::uint8_t>(widthOf(static_cast<std::uint64_t>(highDelta) - p.deltaBase));
   }
 
-  p.numberCount = static_cast<std::uint32_t>(numbers.size());
-  if (!numbers.empty()) {
-    const auto [low, high] = std::minmax_element(numbers.begin(), numbers.end());
-    p.numberBase = *low;
-    p.numberWidth = static_cast<std::uint8_t>(widthOf(*high - *low));
+  p.numberCount = static_cast<std::uint32_t>(numberCount);
+  if (numberCount != 0) {
+    const auto [low, high] = bounds(numbers.data(), numberCount);
+    p.numberBase = low;
+    p.numberWidth = static_cast<std::uint8_t>(widthOf(high - low));
   }
 
   const std::size_t words = bitWords(p) + (rawBytes + 7) / 8;
   if (words == 0) return p;
-  p.data = std::make_unique<std::uint64_t[]>(words);
+  p.data = std::make_unique<std::uint64_t[]>(words + 1);  // the writer's spare word
   BitWriter bits(p.data.get());
   for (std::uint32_t id : ids) bits.write(id - p.shapeBase, p.shapeWidth);
   for (std::size_t k = from + 1; k < to; ++k) {
     bits.write(std::uint64_t{block.handles[k]} - block.handles[k - 1] - p.deltaBase, p.deltaWidth);
   }
-  for (std::uint64_t number : numbers) bits.write(number - p.numberBase, p.numberWidth);
+  for (std::size_t i = 0; i < numberCount; ++i) bits.write(numbers[i] - p.numberBase, p.numberWidth);
   auto* raw = reinterpret_cast<char*>(p.data.get() + bitWords(p));
   for (std::size_t k = from; k < to; ++k) {
     if (ids[k - from] != 0) continue;

@@ -11,6 +11,7 @@
 #endif
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -23,12 +24,19 @@ class TextShapes {
   // What split() returns for a text kept as raw bytes instead.
   static constexpr std::uint32_t kRaw = UINT32_MAX;
 
-  // Splits `text` at its maximal runs of decimal digits. Returns the id of
-  // its shape (the bytes between the runs and each run's length, leading
-  // zeros included) and appends each run's value to `numbers`; returns
-  // kRaw and appends nothing for a text without digits, with a run too
-  // long for 64 bits, or of a new shape when the table is full.
-  std::uint32_t split(std::string_view text, std::vector<std::uint64_t>& numbers);
+  // Splits `text` at its maximal runs of decimal digits. A '+' or '-'
+  // right before a run of at most 18 digits belongs to the run, so that
+  // texts that differ only in their signs share a shape. Returns the id of
+  // its shape (the bytes between the runs, each run's length, leading
+  // zeros included, and whether it has a sign) and writes each run's value
+  // to `numbers`, for a run with a sign twice its value plus 1 for '-'.
+  // `numbers` has room for maxRuns(text.size()) values. Returns kRaw, and
+  // may have written some values, for a text without digits, with a run
+  // too long for 64 bits, or of a new shape when the table is full.
+  std::uint32_t split(std::string_view text, std::uint64_t* numbers);
+
+  // The most runs a text of `length` bytes can have.
+  static std::size_t maxRuns(std::size_t length) { return (length + 1) / 2; }
 
   // How many numbers a text of `shape` has.
   std::uint32_t runs(std::uint32_t shape) const { return shapes_[shape].runs; }
@@ -41,24 +49,67 @@ class TextShapes {
   void clear();
 
  private:
-  // The bytes before a digit run and the run's length; a shape's last
-  // piece has the bytes after its last run and length 0.
+  // The bytes before a digit run, the run's length and whether a sign
+  // comes first; a shape's last piece has the bytes after its last run
+  // and length 0.
   struct Piece {
     std::uint32_t bytes;
-    std::uint32_t run;
+    std::uint16_t run;
+    bool sign;
   };
+  // The tests that one 8-byte word of a text (bytes from `at` on, the
+  // first lowest) passes when the text has the shape. The word masked with
+  // `mask` is `fixed`: the bytes between runs whole, and the high bits
+  // that digits (0x30 to 0x3F) and signs ('+' '-' and ')' '/') share. The
+  // word plus `add`, masked with `high`, has 0x30 in each masked byte:
+  // that leaves '0' to '9' of the digits and '+' '-' of the signs.
+  struct Word {
+    std::uint64_t fixed;
+    std::uint64_t mask;
+    std::uint64_t add;
+    std::uint64_t high;
+    std::size_t at;
+  };
+  // A run's digits as read from a text already tested: the 8 bytes from
+  // `at`, shifted left by `shift`, hold the digits of a run of at most 8
+  // at the top, and `keep` keeps their low halves; a longer run is read a
+  // byte at a time from `at`.
+  struct Run {
+    std::size_t at;
+    std::size_t sign;  // where the sign is; kNoSign for a run without one
+    std::uint64_t keep;
+    std::uint32_t length;
+    std::uint32_t shift;
+  };
+  static constexpr std::size_t kNoSign = SIZE_MAX;
   struct Shape {
     std::string between;  // the bytes between the runs, one after another
     std::vector<Piece> pieces;
     std::size_t length;  // of its texts
     std::uint32_t runs;
+    std::vector<Word> words;
+    std::vector<Run> digits;
   };
+  struct KeyHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+  };
+
+  // Whether `text` has `shape`; writes its numbers to `numbers` if so.
+  static bool matches(const Shape& shape, std::string_view text, std::uint64_t* numbers);
+  std::uint32_t add(std::string_view key, std::uint32_t runs);
+  // The words and runs by which matches() reads a text of `shape`.
+  static void prepareMatching(Shape& shape);
+
   std::vector<Shape> shapes_;
-  // Shapes by key: the text with each digit run replaced by two digits
-  // that give its length. The bytes between runs hold no digits, so equal
-  // keys mean equal shapes.
-  std::unordered_map<std::string, std::uint32_t> ids_;
-  std::string key_;  // split()'s scratch, kept to keep its capacity
+  // Shapes by key: the text with each digit run and its sign replaced by
+  // two digits, the run's length, plus 20 for a run with a sign. The bytes
+  // between runs hold no digits, so equal keys mean equal shapes.
+  std::unordered_map<std::string, std::uint32_t, KeyHash, std::equal_to<>> ids_;
+  // The shape found last: a list is mostly filled with texts of one shape,
+  // and matching a text against a shape costs less than making its key.
+  std::uint32_t last_ = kRaw;
+  std::string key_;  // split()'s scratch for long texts, kept to keep its capacity
 };
 
 }  // namespace pmwin

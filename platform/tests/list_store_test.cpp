@@ -5,15 +5,19 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "controls/list_shapes.h"
 #include "controls/list_store.h"
 
 namespace {
 
 using pmwin::ListStore;
+using pmwin::TextShapes;
 
 struct Item {
   std::string text;
@@ -66,6 +70,8 @@ struct TextCase {
   std::string text;
 };
 
+void PrintTo(const TextCase& c, std::ostream* out) { *out << c.name; }
+
 class StoredText : public ::testing::TestWithParam<TextCase> {};
 
 // Each text goes into a list of editor lines at its top, in the middle of
@@ -111,10 +117,117 @@ const TextCase kTexts[] = {
      "Gr\xC3\xBC\xC3\x9F"
      "e 42 \xE2\x82\xAC"},
     {"Long", std::string(10000, 'x') + "12345" + std::string(300, '7')},
+    {"SignsWithoutDigits", "a+b - c +- d+"},
+    {"SignAtTheEnd", "12-"},
+    {"OnlyASign", "-"},
+    {"SignAfterARun", "7+ 8-x"},
+    {"SignBetweenRuns", "1+2-3"},
+    {"PlusThenMinusBeforeARun", "+-1"},
+    {"TwoMinusesBeforeARun", "--5"},
+    {"SignBeforeEighteenDigits", "-999999999999999999"},
+    {"SignBeforeNineteenDigits", "v=+9999999999999999999"},
+    {"SignBeforeTwentyDigits", "v=-18446744073709551616"},
+    {"MinusZeros", "-0000"},
+    {"PlusZeros", "+0000"},
+    {"OnlyASignAndDigits", "+42"},
+    {"LineTextWithoutSigns", "( 0123, 0456, 0789 ) - ( 0001, 0002, 0999 )"},
+    {"RunsOfEveryLength",
+     "a1 b-12 c123 d+1234 e12345 f-123456 g1234567 h+12345678 i123456789 j-1234567890 k12345678901 "
+     "l+123456789012 m1234567890123 n-12345678901234 o123456789012345 p+1234567890123456 "
+     "q12345678901234567 r-123456789012345678 s1234567890123456789"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Texts, StoredText, ::testing::ValuesIn(kTexts),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Texts that differ only in their signs, and texts that differ in whether
+// a run has a sign at all, side by side in one block: each comes back as
+// it was, though some share a shape.
+TEST(ListStore, TextsDifferingInSignsStayApart) {
+  const std::vector<std::string> texts = {"0000", "+0000", "-0000", "a-1", "a+1", "a1", "-1",
+                                          "+1",   "1",     "+-1",   "-+1", "--1", "x+", "x-"};
+  std::vector<Item> items;
+  for (std::uintptr_t n = 0; n < 600; ++n) items.push_back({texts[n * 7 % texts.size()], n});
+  ListStore store;
+  fill(store, items);
+  expectSame(store, items);
+}
+
+// Every text that differs from a text of a known shape in one byte, each
+// inserted after that text, so that it is tried against that shape first:
+// the bytes are those next to digits and signs in value ('/' ':' ')' '*'),
+// digits and signs, and bytes high enough to carry if added to.
+TEST(ListStore, TextsOneByteFromAKnownShapeComeBack) {
+  const std::string bases[] = {
+      "( +0123, -0456, +0789 ) - ( -0001, +0002, -0999 )",      "a+1", "12-3",
+      "x 12345678 y -123456789012345678 z 1234567890123456789", "1",
+  };
+  const char replacements[] = {'0', '9', '/', ':', '+', '-', ')', '*', ' ', 'a', '\xFA', '\xFF'};
+  for (const std::string& base : bases) {
+    SCOPED_TRACE(base);
+    std::vector<Item> items;
+    for (std::size_t at = 0; at < base.size(); ++at) {
+      for (char c : replacements) {
+        std::string changed = base;
+        changed[at] = c;
+        items.push_back({base, items.size()});
+        items.push_back({changed, items.size()});
+      }
+    }
+    ListStore store;
+    fill(store, items);
+    expectSame(store, items);
+  }
+}
+
+struct ShapeCase {
+  const char* first;
+  const char* second;
+  bool sameShape;
+};
+
+void PrintTo(const ShapeCase& c, std::ostream* out) { *out << '"' << c.first << "\" and \"" << c.second << '"'; }
+
+class SharedShape : public ::testing::TestWithParam<ShapeCase> {};
+
+// A sign right before a run belongs to its number, so that the editor's
+// line texts of every sign combination share one shape; whether a run has
+// a sign at all stays part of the shape.
+TEST_P(SharedShape, OnlyWhenTheTextsDifferInSignsAndDigits) {
+  const ShapeCase& c = GetParam();
+  TextShapes shapes;
+  std::vector<std::uint64_t> firstNumbers(TextShapes::maxRuns(std::strlen(c.first)));
+  std::vector<std::uint64_t> secondNumbers(TextShapes::maxRuns(std::strlen(c.second)));
+  const std::uint32_t first = shapes.split(c.first, firstNumbers.data());
+  const std::uint32_t second = shapes.split(c.second, secondNumbers.data());
+  ASSERT_NE(first, TextShapes::kRaw);
+  ASSERT_NE(second, TextShapes::kRaw);
+  EXPECT_EQ(first == second, c.sameShape);
+  // Each text comes back from its own numbers.
+  std::string joined;
+  shapes.join(first, firstNumbers.data(), joined);
+  shapes.join(second, secondNumbers.data(), joined);
+  EXPECT_EQ(joined, std::string(c.first) + c.second);
+}
+
+const ShapeCase kShapes[] = {
+    {"( +0123, -0456 ) - ( -0001, +0999 )", "( -0999, +0000 ) - ( +0001, -0002 )", true},
+    {"+0000", "-0000", true},
+    {"0000", "+0000", false},
+    {"0000", "-0000", false},
+    {"a-1", "a+2", true},
+    {"a-1", "a1", false},
+    {"+-1", "++2", true},
+    {"+-1", "--1", false},
+    {"+-1", "-1", false},
+    {"x+1 y", "x+1y", false},
+    {"+123456789012345678", "-999999999999999999", true},
+    {"+1234567890123456789", "-1234567890123456789", false},
+    {"+1234567890123456789", "+9999999999999999999", true},
+    {"-12", "-123", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Pairs, SharedShape, ::testing::ValuesIn(kShapes));
 
 struct HandleCase {
   const char* name;

@@ -1,6 +1,7 @@
 #include "controls/list_shapes.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -11,6 +12,17 @@ namespace {
 // texts would otherwise grow the table with every insert; beyond this many
 // shapes, texts of new shapes are kept as raw bytes.
 constexpr std::size_t kMaxShapes = 4096;
+
+// "00" to "99": digits are put back two at a time, as saving a large object
+// reads every text back.
+constexpr std::array<char, 200> kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+    pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
 
 // The longest digit run whose value always fits 64 bits, and the longest
 // that still fits with the sign's bit beside it.
@@ -219,10 +231,12 @@ void TextShapes::join(std::uint32_t shape, const std::uint64_t* numbers, std::st
       value >>= 1;
     }
     // The run's digits, leading zeros included, written from the right.
-    for (std::uint32_t d = piece.run; d > 0; --d) {
-      at[d - 1] = static_cast<char>('0' + value % 10);
-      value /= 10;
+    std::uint32_t d = piece.run;
+    for (; d >= 2; d -= 2) {
+      std::memcpy(at + d - 2, kDigitPairs.data() + 2 * (value % 100), 2);
+      value /= 100;
     }
+    if (d == 1) at[0] = static_cast<char>('0' + value % 10);
     at += piece.run;
   }
 }

@@ -51,7 +51,7 @@ MRESULT queryItemText(ListBox& list, MPARAM mp1, MPARAM mp2) {
 }
 
 MRESULT listBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  auto record = findWindow(hwnd);
+  const WindowRecord* record = peekWindow(hwnd);
   // Every window of this kind was made with a ListBox by makeListBox.
   auto* list = record && record->kind == WindowKind::ListBox ? static_cast<ListBox*>(record->widget.data()) : nullptr;
   if (!list) return WinDefWindowProc(hwnd, msg, mp1, mp2);

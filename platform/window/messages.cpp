@@ -107,7 +107,7 @@ BOOL WinPostQueueMsg(HMQ hmq, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }
 
 MRESULT WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  auto record = findWindow(hwnd);
+  WindowRecord* record = peekWindow(hwnd);
   if (!record) {
     PLATFORM_TRACE(kTraceMessages, "WinSendMsg(%#lx, %#x): no such window", hwnd, msg);
     return nullptr;
@@ -116,13 +116,9 @@ MRESULT WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   // procedure as just looked up: the editor sends two messages per line when
   // it fills its list, and a second lookup and a queued call for each would
   // cost more than the list box's own work.
-  if (record->queue && record->queue->thread == std::this_thread::get_id()) {
-    const PFNWP proc = record->proc;
-    record.reset();  // the procedure may destroy the window; hold nothing of it
-    return runWindowProc(proc, hwnd, msg, mp1, mp2);
-  }
+  if (record->queue && record->queue->thread == std::this_thread::get_id())
+    return runWindowProc(record->proc, hwnd, msg, mp1, mp2);
   auto queue = record->queue;
-  record.reset();
   // callWindowProc looks the window up again when the call runs: on the
   // owner's thread that may be much later, after the window was destroyed.
   return callOnQueue(queue, [=]() { return callWindowProc(hwnd, msg, mp1, mp2); });

@@ -53,11 +53,14 @@ HWND createWindow(const WindowSpec& fields) {
   return record->hwnd;
 }
 
-std::shared_ptr<WindowRecord> findWindow(HWND hwnd) {
-  // Messages come in runs to one window (a list being filled gets two per
-  // line, each looked up by the send and by the list's procedure), so each
-  // thread keeps the last record it found and takes it again without the
-  // table's lock while no window has been destroyed since.
+namespace {
+
+// Messages come in runs to one window (a list being filled gets two per
+// line, each looked up by the send and by the list's procedure), so each
+// thread keeps the last record it found and takes it again without the
+// table's lock while no window has been destroyed since. Returns the
+// thread's kept record, null when there is no such window.
+const std::shared_ptr<WindowRecord>& lookUp(HWND hwnd) {
   struct Recent {
     HWND hwnd = NULLHANDLE;
     std::uint64_t removals = 0;
@@ -69,10 +72,17 @@ std::shared_ptr<WindowRecord> findWindow(HWND hwnd) {
     return recent.record;
   std::lock_guard lock(table().mutex);
   const auto& byHandle = table().byHandle;
-  if (hwnd < kFirstWindow || hwnd - kFirstWindow >= byHandle.size()) return nullptr;
-  recent = {hwnd, table().removals.load(std::memory_order_relaxed), byHandle[hwnd - kFirstWindow]};
+  const bool known = hwnd >= kFirstWindow && hwnd - kFirstWindow < byHandle.size();
+  recent = {hwnd, table().removals.load(std::memory_order_relaxed),
+            known ? byHandle[hwnd - kFirstWindow] : nullptr};
   return recent.record;
 }
+
+}  // namespace
+
+std::shared_ptr<WindowRecord> findWindow(HWND hwnd) { return lookUp(hwnd); }
+
+WindowRecord* peekWindow(HWND hwnd) { return lookUp(hwnd).get(); }
 
 std::vector<HWND> childrenOf(HWND parent) {
   std::vector<HWND> result;

@@ -63,6 +63,10 @@ struct WindowSpec {
 HWND createWindow(const WindowSpec& fields);
 // The live record of `hwnd`, or null.
 std::shared_ptr<WindowRecord> findWindow(HWND hwnd);
+// The same record without taking a share of it, for the hot paths of every
+// message: it stays valid until this thread looks up another window (the
+// thread keeps its last record), so read what is needed at once.
+WindowRecord* peekWindow(HWND hwnd);
 // The handles of the live children of `parent`, in creation order.
 std::vector<HWND> childrenOf(HWND parent);
 // The handles of the live windows owned by the queue.

@@ -57,16 +57,17 @@ void openObject(HWND dialog, EditorState* state) {
     // replaced only by an object that was read, so a file chosen by
     // mistake costs nothing.
     const char* name = fileDialog.szFullFile;
-    WireObject read;
-    clearObject(&read);
-    if (std::strlen(name) > kMaxFileName || readObjectFile(name, &read, true, true) != OBJ_OK) {
-      freeLines(&read);
+    ObjectFileReader file;
+    WireObject header;
+    clearObject(&header);
+    // Once its header is read, the rest of a file cannot fail to read.
+    if (std::strlen(name) > kMaxFileName || openObjectFile(name, &file, &header) != OBJ_OK) {
       showFileMessage(dialog, "Error opening file: %s", name, MB_OK | MB_ERROR);
     } else {
       newObject(state);
-      state->objectModel = read;
+      startReadingObject(&file, header);
       setFileName(state, name);
-      showLoadedObject(state);
+      fillLineList(state);
       updateTitle(state);
     }
   }
@@ -104,24 +105,12 @@ bool hasExtension(const char* name) {
 
 }  // namespace
 
-void showLoadedObject(EditorState* state) {
-  copyObject(&state->objectModel, &state->objectDisplay);
-  listLoadedObject(state);
-}
-
-void listLoadedObject(EditorState* state) {
-  fillLineList(state);
-  RECTL pane;
-  if (WinQueryWindowRect(state->previewWindow, &pane)) scaleToPane(&state->objectModel, &pane);
-}
-
 void newObject(EditorState* state) {
   const HWND dialog = state->dialogWindow;
   state->angleX = state->angleY = state->angleZ = 0.0f;
   for (USHORT id : {IDC_ROTATE_X, IDC_ROTATE_Y, IDC_ROTATE_Z})
     WinSendDlgItemMsg(dialog, id, SPBM_SETCURRENTVALUE, MPFROMLONG(0), nullptr);
-  freeObject(&state->objectDisplay);
-  freeLines(&state->objectModel);
+  freeObjectAside(&state->objectModel, &state->objectDisplay);
   state->fileName[0] = '\0';
   // The history goes with the object; what it holds of the object's lines
   // is freed here, the rest with the list.

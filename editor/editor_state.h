@@ -90,7 +90,7 @@ void invalidatePreview(const EditorState* state);
 constexpr std::size_t kLineTextLength = 49;
 void formatLineText(const LineRecord* line, char* text);
 void parseLineText(const char* text, LONG values[6]);
-int fillLineList(EditorState* state);
+int fillLineList(EditorState* state);  // see the object reader below
 void setupSpinButtons(HWND dialog, EditorState* state);
 void addLine(EditorState* state);
 void editLine(EditorState* state);
@@ -127,23 +127,24 @@ void updateTitle(EditorState* state);
 // changed, or the person answered No, or Yes and the save succeeded.
 bool mayDiscardChanges(HWND dialog, EditorState* state);
 
-// The object named on the command line, read on a thread of its own from
-// program start, which also makes its display copy. takeCommandLineObject
-// waits for the read and moves what it read into `object` and its copy into
-// `*display` (freeing what those held) and returns the read's status,
-// OBJ_OPEN_FAILED when no read was started or it was taken or dropped
-// already; unless the status is OBJ_OK the object is empty and the copy
-// null. dropCommandLineObject waits for the read and frees what it made.
+// The object reader: the edited object is read on a thread of its own while
+// fillLineList lists the lines read so far.
+// startReadingCommandLineObject starts reading the file named on the command
+// line at program start; startReadingObject goes on reading a file whose
+// header openObjectFile has read into `header`, taking the file over.
+// fillLineList waits for the read's status and, for a file that could be
+// read, fills the empty list with the object's lines as they come and puts
+// the object, scaled to the pane, and its display copy into the state;
+// returns 1 then, 0 when there was no read or the file could not be read.
+// freeObjectAside frees an object that is done with (its lines, then the
+// display copy), on the reader when one runs, leaving both empty.
+// stopObjectReader waits for the reader and frees everything it holds.
 void startReadingCommandLineObject(const char* fileName);
-ObjectFileStatus takeCommandLineObject(WireObject* object, WireObject** display);
-void dropCommandLineObject();
+void startReadingObject(ObjectFileReader* file, const WireObject& header);
+void freeObjectAside(WireObject* model, WireObject** display);
+void stopObjectReader();
 
 // Menu commands.
-// Shows the object just read into objectModel: the display copy and the
-// list get the file's own coordinates, then the model is scaled to the pane.
-void showLoadedObject(EditorState* state);
-// The same for an object whose display copy is made already.
-void listLoadedObject(EditorState* state);
 void newObject(EditorState* state);
 // Save (118): returns 1 when the file was written. A file dialog that was
 // not confirmed saves and shows nothing.

@@ -96,20 +96,6 @@ void parseLineText(const char* text, LONG values[6]) {
   }
 }
 
-int fillLineList(EditorState* state) {
-  // The list box is looked up once: a large object means one insert and one
-  // handle per line.
-  const HWND list = WinWindowFromID(state->dialogWindow, IDC_LINELIST);
-  WireLine* display = state->objectDisplay ? state->objectDisplay->head : nullptr;
-  WireLine* model = state->objectModel.head;
-  for (LONG index = 0; display && model; display = display->next, model = model->next, ++index) {
-    formatLineText(&model->line, textBuffer);
-    WinSendMsg(list, LM_INSERTITEM, MPFROMLONG(index), MPFROMP(textBuffer));
-    WinSendMsg(list, LM_SETITEMHANDLE, MPFROMLONG(index), MPFROMP(newRecord<ListItemLink>(display, model)));
-  }
-  return 1;
-}
-
 void setupSpinButtons(HWND dialog, EditorState*) {
   // Each group of three: limits and value one button after another, then
   // the text limits.

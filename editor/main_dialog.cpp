@@ -32,11 +32,7 @@ MRESULT initDialog(HWND dialog, EditorState* state) {
 // but is no object (a text named by mistake) must never be overwritten by a
 // Save that asks nothing, so then Save asks for a name as after New.
 void loadCommandLineObject(EditorState* state) {
-  if (takeCommandLineObject(&state->objectModel, &state->objectDisplay) == OBJ_OK && state->fileName[0]) {
-    listLoadedObject(state);
-    return;
-  }
-  freeLines(&state->objectModel);
+  if (fillLineList(state)) return;
   struct stat entry;
   if (state->fileName[0] && (lstat(state->fileName, &entry) == 0 || errno != ENOENT)) state->fileName[0] = '\0';
 }

@@ -35,8 +35,9 @@ void shutDown(HWND dialog, HPOINTER icon, HACCEL keys) {
   freeLines(&editorState->axesModel);
   freeLines(&editorState->objectModel);
   freeLines(&editorState->lineModel);
-  // Start-up may have ended before the dialog took the object it read.
-  dropCommandLineObject();
+  // The reader frees what it was given, and what it read if start-up ended
+  // before the dialog took it.
+  stopObjectReader();
   delete editorState;
   editorState = nullptr;
 }

@@ -8,8 +8,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "model/wire_object.h"
+#include "platform/unique_fd.h"
 
 // Status of an object-file operation; callers test it for zero.
 enum ObjectFileStatus : std::uint16_t {
@@ -43,6 +45,31 @@ ObjectFileStatus rewriteObjectHeader(const char* fileName, const WireObject* obj
 // bounds to a cube.
 ObjectFileStatus readObjectFile(const char* fileName, WireObject* object, bool makeCube,
                                 bool clampCoordinates);
+
+// An object file read a block at a time, for a caller that puts the first
+// lines to use while the rest are still being read: openObjectFile, then
+// readObjectLines until it returns 0, then finishObjectRead, which is
+// readObjectFile step by step.
+struct ObjectFileReader {
+  UniqueFd fd;               // closed once the file has ended
+  std::vector<char> buffer;  // a block of records, the part of one left over at its front
+  std::size_t held = 0;      // bytes of that part
+  bool ended = false;
+};
+
+// Empties the object, opens the file and reads its header into the object,
+// with the statuses of readObjectFile. Once the header is read the rest of
+// the read cannot fail: a file that ends early or a read error ends the
+// lines.
+ObjectFileStatus openObjectFile(const char* fileName, ObjectFileReader* reader, WireObject* object);
+
+// Appends the lines of the file's next block (a few thousand) to the object
+// and counts them in lineCount; returns how many, 0 once the file has ended.
+std::size_t readObjectLines(ObjectFileReader* reader, WireObject* object, bool clampCoordinates);
+
+// What readObjectFile does after the last line: the bounds, the centring
+// and the cube.
+void finishObjectRead(WireObject* object, bool makeCube, bool clampCoordinates);
 
 // The same for a file's bytes already in memory (standard input, say):
 // OBJ_SHORT_HEADER for fewer than 36 bytes, else OBJ_OK.

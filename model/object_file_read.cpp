@@ -47,51 +47,71 @@ LineRecord parseRecord(const char* text, bool clamp) {
   return {v[0], v[1], v[2], v[3], v[4], v[5]};
 }
 
-void finishRead(WireObject* object, bool makeCube, bool clampCoordinates) {
+
+}  // namespace
+
+ObjectFileStatus openObjectFile(const char* fileName, ObjectFileReader* reader, WireObject* object) {
+  freeLines(object);
+  reader->fd.reset();
+  reader->held = 0;
+  reader->ended = false;
+
+  // Only regular files are objects. Opening without blocking keeps a FIFO
+  // from hanging the caller; a folder or a device is refused as unopenable.
+  UniqueFd fd(::open(fileName, O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!fd) return OBJ_OPEN_FAILED;
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return OBJ_OPEN_FAILED;
+
+  reader->buffer.resize(kReadBlock);
+  if (readFully(fd.get(), reader->buffer.data(), OBJECT_HEADER_SIZE) < OBJECT_HEADER_SIZE) return OBJ_SHORT_HEADER;
+  objfile::parseHeader(reader->buffer.data(), &object->header);
+  object->lineCount = 0;
+  reader->fd = std::move(fd);
+  return OBJ_OK;
+}
+
+std::size_t readObjectLines(ObjectFileReader* reader, WireObject* object, bool clampCoordinates) {
+  // Whole records are parsed from each block; the partial record at a
+  // block's end moves to the front and is completed by the next read. A
+  // short read means the file ended (or a read failed): a partial record
+  // still held then is ignored.
+  if (reader->ended || !reader->fd) return 0;
+  std::vector<char>& buffer = reader->buffer;
+  const std::size_t wanted = buffer.size() - reader->held;
+  const std::size_t got = readFully(reader->fd.get(), buffer.data() + reader->held, wanted);
+  if (got < wanted) {
+    reader->ended = true;
+    reader->fd.reset();
+  }
+  std::size_t held = reader->held + got;
+  const char* record = buffer.data();
+  std::size_t lines = 0;
+  for (; held >= static_cast<std::size_t>(OBJECT_RECORD_SIZE); held -= OBJECT_RECORD_SIZE) {
+    const LineRecord line = parseRecord(record, clampCoordinates);
+    appendLine(object, &line);
+    ++lines;
+    record += OBJECT_RECORD_SIZE;
+  }
+  std::memmove(buffer.data(), record, held);
+  reader->held = held;
+  object->lineCount += static_cast<std::int32_t>(lines);
+  return lines;
+}
+
+void finishObjectRead(WireObject* object, bool makeCube, bool clampCoordinates) {
   computeBounds(object);
   if (!clampCoordinates) centreObject(object);
   if (makeCube) cubeBounds(object);
 }
 
-}  // namespace
-
 ObjectFileStatus readObjectFile(const char* fileName, WireObject* object, bool makeCube,
                                 bool clampCoordinates) {
-  freeLines(object);
-
-  // Only regular files are objects. Opening without blocking keeps a FIFO
-  // from hanging the caller; a folder or a device is refused as unopenable.
-  const UniqueFd fd(::open(fileName, O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (!fd) return OBJ_OPEN_FAILED;
-  struct stat info {};
-  if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return OBJ_OPEN_FAILED;
-
-  std::vector<char> buffer(kReadBlock);
-  if (readFully(fd.get(), buffer.data(), OBJECT_HEADER_SIZE) < OBJECT_HEADER_SIZE) return OBJ_SHORT_HEADER;
-  objfile::parseHeader(buffer.data(), &object->header);
-  object->lineCount = 0;
-
-  // Whole records are parsed from each block; the partial record at a
-  // block's end moves to the front and is completed by the next read. A
-  // short read means the file ended (or a read failed): a partial record
-  // still held then is ignored.
-  std::size_t held = 0;
-  bool ended = false;
-  while (!ended) {
-    const std::size_t wanted = buffer.size() - held;
-    const std::size_t got = readFully(fd.get(), buffer.data() + held, wanted);
-    ended = got < wanted;
-    held += got;
-    const char* record = buffer.data();
-    for (; held >= static_cast<std::size_t>(OBJECT_RECORD_SIZE); held -= OBJECT_RECORD_SIZE) {
-      const LineRecord line = parseRecord(record, clampCoordinates);
-      appendLine(object, &line);
-      ++object->lineCount;
-      record += OBJECT_RECORD_SIZE;
-    }
-    std::memmove(buffer.data(), record, held);
-  }
-  finishRead(object, makeCube, clampCoordinates);
+  ObjectFileReader reader;
+  const ObjectFileStatus status = openObjectFile(fileName, &reader, object);
+  if (status != OBJ_OK) return status;
+  while (!reader.ended) readObjectLines(&reader, object, clampCoordinates);
+  finishObjectRead(object, makeCube, clampCoordinates);
   return OBJ_OK;
 }
 
@@ -107,6 +127,6 @@ ObjectFileStatus readObjectBytes(const char* bytes, std::size_t size, WireObject
     appendLine(object, &line);
     ++object->lineCount;
   }
-  finishRead(object, makeCube, clampCoordinates);
+  finishObjectRead(object, makeCube, clampCoordinates);
   return OBJ_OK;
 }

@@ -40,15 +40,6 @@ bool askForFile(HWND owner, FILEDLG* fileDialog, ULONG flags) {
   return WinFileDlg(HWND_DESKTOP, owner, fileDialog) && fileDialog->lReturn == DID_OK;
 }
 
-// Writes the list as an object with the header of the object read last.
-bool writeList(HWND dialog, const char* fileName, const EditorState* state) {
-  WireObject* object = buildObjectFromList(dialog, IDC_LINELIST);
-  object->header = state->objectModel.header;
-  const ObjectFileStatus status = writeObjectFile(fileName, object);
-  freeObject(&object);
-  return status == OBJ_OK;
-}
-
 void openObject(HWND dialog, EditorState* state) {
   if (!mayDiscardChanges(dialog, state)) return;
   FILEDLG fileDialog;
@@ -124,24 +115,6 @@ void newObject(EditorState* state) {
         static_cast<ListItemLink*>(PVOIDFROMMR(WinSendMsg(list, LM_QUERYITEMHANDLE, MPFROMLONG(index), nullptr))));
   WinSendMsg(list, LM_DELETEALL, nullptr, nullptr);
   invalidatePreview(state);
-}
-
-WireObject* buildObjectFromList(HWND dialog, USHORT listId) {
-  WireObject* object = new WireObject;
-  clearObject(object);
-  // The list box is looked up once: a large object means one text per line.
-  const HWND list = WinWindowFromID(dialog, listId);
-  const LONG count = LONGFROMMR(WinSendMsg(list, LM_QUERYITEMCOUNT, nullptr, nullptr));
-  for (LONG index = 0; index < count; ++index) {
-    WinSendMsg(list, LM_QUERYITEMTEXT, MPFROMITEMANDSIZE(index, sizeof textBuffer), MPFROMP(textBuffer));
-    // Only the editor's own texts are lines.
-    if (std::strlen(textBuffer) != kLineTextLength) continue;
-    LONG values[6];
-    parseLineText(textBuffer, values);
-    const LineRecord line{values[0], values[1], values[2], values[3], values[4], values[5]};
-    appendLine(object, &line);
-  }
-  return object;
 }
 
 int saveObjectAs(HWND dialog, FILEDLG* fileDialog, EditorState* state) {

@@ -150,6 +150,9 @@ void newObject(EditorState* state);
 // not confirmed saves and shows nothing.
 int saveObject(HWND dialog, EditorState* state);
 int saveObjectAs(HWND dialog, FILEDLG* fileDialog, EditorState* state);
-WireObject* buildObjectFromList(HWND dialog, USHORT listId);
+// Writes the list's lines, with the header of the object read last, as an
+// object file; true when the file was written. Items whose texts are not
+// the editor's own lines are left out.
+bool writeList(HWND dialog, const char* fileName, const EditorState* state);
 void saveWindowPos(HWND dialog, EditorState* state);
 void handleCommand(HWND dialog, USHORT command, EditorState* state);

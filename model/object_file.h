@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "model/wire_object.h"
@@ -30,6 +31,15 @@ constexpr int OBJECT_RECORD_SIZE = 44;
 // file is left exactly as it was. An object whose values would not keep
 // their columns is refused with OBJ_WRITE_FAILED before anything is touched.
 ObjectFileStatus writeObjectFile(const char* fileName, const WireObject* object);
+
+// Writes an object file of the header and the lines `next` hands over a
+// batch at a time: it fills at most `room` records and returns how many,
+// 0 when there are no more. The file is replaced as writeObjectFile replaces
+// it; a line whose values would not keep their columns fails the write with
+// OBJ_WRITE_FAILED and the old file stays as it was. A failed write may
+// stop asking before `next` has handed over every line.
+ObjectFileStatus writeObjectLines(const char* fileName, const ObjectHeader& header,
+                                  const std::function<std::size_t(LineRecord* lines, std::size_t room)>& next);
 
 // Writes the object to an open file or pipe as writeObjectFile formats it,
 // with the same refusal of values that would not keep their columns.

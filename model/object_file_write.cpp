@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <vector>
 
 #include "model/object_file.h"
@@ -14,6 +15,7 @@
 namespace {
 
 constexpr std::size_t kWriteBlock = 1 << 18;
+constexpr std::size_t kLineBatch = 1024;  // records asked for at a time
 
 bool objectFitsColumns(const WireObject* object) {
   if (!objfile::headerFitsColumns(object->header)) return false;
@@ -22,19 +24,36 @@ bool objectFitsColumns(const WireObject* object) {
   return true;
 }
 
-bool writeObject(int fd, const WireObject* object) {
-  std::vector<char> buffer(kWriteBlock);
-  std::size_t used = OBJECT_HEADER_SIZE;
-  objfile::formatHeader(object->header, buffer.data());
-  for (const WireLine* line = object->head; line; line = line->next) {
-    if (used + OBJECT_RECORD_SIZE > buffer.size()) {
-      if (!writeAll(fd, buffer.data(), used)) return false;
-      used = 0;
-    }
-    objfile::formatRecord(line->line, buffer.data() + used);
-    used += OBJECT_RECORD_SIZE;
+// Formats the header and then record after record into a large block,
+// written whenever it is full.
+class BlockWriter {
+ public:
+  BlockWriter(int fd, const ObjectHeader& header) : fd_(fd), buffer_(kWriteBlock) {
+    objfile::formatHeader(header, buffer_.data());
+    used_ = OBJECT_HEADER_SIZE;
   }
-  return writeAll(fd, buffer.data(), used);
+  bool add(const LineRecord& record) {
+    if (used_ + OBJECT_RECORD_SIZE > buffer_.size()) {
+      if (!writeAll(fd_, buffer_.data(), used_)) return false;
+      used_ = 0;
+    }
+    objfile::formatRecord(record, buffer_.data() + used_);
+    used_ += OBJECT_RECORD_SIZE;
+    return true;
+  }
+  bool finish() { return writeAll(fd_, buffer_.data(), used_); }
+
+ private:
+  int fd_;
+  std::vector<char> buffer_;
+  std::size_t used_;
+};
+
+bool writeObject(int fd, const WireObject* object) {
+  BlockWriter writer(fd, object->header);
+  for (const WireLine* line = object->head; line; line = line->next)
+    if (!writer.add(line->line)) return false;
+  return writer.finish();
 }
 
 }  // namespace
@@ -42,6 +61,27 @@ bool writeObject(int fd, const WireObject* object) {
 ObjectFileStatus writeObjectFile(const char* fileName, const WireObject* object) {
   if (!objectFitsColumns(object)) return OBJ_WRITE_FAILED;
   return replaceFileSafely(fileName, [object](int fd) { return writeObject(fd, object); });
+}
+
+ObjectFileStatus writeObjectLines(const char* fileName, const ObjectHeader& header,
+                                  const std::function<std::size_t(LineRecord* lines, std::size_t room)>& next) {
+  if (!objfile::headerFitsColumns(header)) return OBJ_WRITE_FAILED;
+  return replaceFileSafely(fileName, [&header, &next](int fd) {
+    BlockWriter writer(fd, header);
+    LineRecord lines[kLineBatch];
+    while (const std::size_t count = next(lines, kLineBatch)) {
+      for (std::size_t i = 0; i < count; ++i) {
+        // A value that would not keep its column fails the save as a write
+        // error does: the old file stays as it was.
+        if (!objfile::recordFitsColumns(lines[i])) {
+          errno = EINVAL;
+          return false;
+        }
+        if (!writer.add(lines[i])) return false;
+      }
+    }
+    return writer.finish();
+  });
 }
 
 ObjectFileStatus writeObjectData(int fd, const WireObject* object) {

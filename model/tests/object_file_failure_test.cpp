@@ -50,6 +50,20 @@ TEST_P(ValuesBeyondTheirColumns, AreRefusedAndTheFileIsUntouched) {
   EXPECT_EQ(writeObjectFile(path.c_str(), object.get()), OBJ_WRITE_FAILED);
   EXPECT_EQ(readBytes(path), kOldContent);
   EXPECT_EQ(folderEntries(folder.path()), std::vector<std::string>{"kept.lnz"});
+  // Handed over in batches, the line comes after a batch already written.
+  std::vector<std::vector<LineRecord>> batches{std::vector<LineRecord>(1000, LineRecord{1, 2, 3, 4, 5, 6}), {c.line}};
+  std::size_t turn = 0;
+  EXPECT_EQ(writeObjectLines(path.c_str(), c.header,
+                             [&](LineRecord* out, std::size_t room) {
+                               if (turn == batches.size()) return std::size_t{0};
+                               const std::vector<LineRecord>& batch = batches[turn++];
+                               EXPECT_LE(batch.size(), room);
+                               std::copy(batch.begin(), batch.end(), out);
+                               return batch.size();
+                             }),
+            OBJ_WRITE_FAILED);
+  EXPECT_EQ(readBytes(path), kOldContent);
+  EXPECT_EQ(folderEntries(folder.path()), std::vector<std::string>{"kept.lnz"});
   // The header rewrite refuses the same headers; the line does not matter to it.
   if (c.line.x1 == 0) {
     EXPECT_EQ(rewriteObjectHeader(path.c_str(), object.get()), OBJ_WRITE_FAILED);

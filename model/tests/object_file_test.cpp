@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <unistd.h>
 
 #include <cstring>
@@ -217,6 +219,53 @@ TEST(ObjectFileReader, ReadsRecordsAcrossItsInternalBlocks) {
   ASSERT_EQ(readObjectFile(path.c_str(), read.get(), false, true), OBJ_OK);
   EXPECT_EQ(read->lineCount, 20000);
   EXPECT_EQ(linesOf(read.get()), linesOf(written.get()));
+
+  // Step by step, the same object comes a block at a time, and the read
+  // stays ended once it has ended.
+  ObjectFileReader file;
+  OwnedObject stepped;
+  ASSERT_EQ(openObjectFile(path.c_str(), &file, stepped.get()), OBJ_OK);
+  int blocks = 0;
+  std::int32_t total = 0;
+  while (const std::size_t lines = readObjectLines(&file, stepped.get(), true)) {
+    ++blocks;
+    total += static_cast<std::int32_t>(lines);
+    EXPECT_EQ(stepped->lineCount, total);
+  }
+  EXPECT_GT(blocks, 1);
+  EXPECT_EQ(readObjectLines(&file, stepped.get(), true), 0u);
+  finishObjectRead(stepped.get(), false, true);
+  EXPECT_EQ(linesOf(stepped.get()), linesOf(read.get()));
+  EXPECT_EQ(std::vector<LineRecord>(stepped->bounds, stepped->bounds + 4),
+            std::vector<LineRecord>(read->bounds, read->bounds + 4));
+}
+
+TEST(ObjectFileWriter, LinesHandedOverInBatchesGiveTheSameFileAsTheObject) {
+  ScratchFolder folder;
+  OwnedObject object;
+  std::vector<LineRecord> lines;
+  for (int i = 0; i < 9000; ++i) lines.push_back({i % 1000, -(i % 999), i % 7, -(i % 13), i % 1000, 99999 - i});
+  for (const LineRecord& line : lines) appendLine(object.get(), &line);
+  object->header = {1, 2, 3, 4, 5, 6, 7, -8, 9, 1};
+  const std::string whole = folder.file("whole.lnz"), batched = folder.file("batched.lnz");
+  ASSERT_EQ(writeObjectFile(whole.c_str(), object.get()), OBJ_OK);
+  // Batches of uneven sizes, some smaller than asked for.
+  std::size_t at = 0, turn = 0;
+  ASSERT_EQ(writeObjectLines(batched.c_str(), object->header,
+                             [&](LineRecord* out, std::size_t room) {
+                               const std::size_t count = std::min({room, lines.size() - at, 1 + (turn++ * 37) % 700});
+                               std::copy_n(lines.begin() + static_cast<std::ptrdiff_t>(at), count, out);
+                               at += count;
+                               return count;
+                             }),
+            OBJ_OK);
+  EXPECT_EQ(at, lines.size());
+  EXPECT_EQ(readBytes(batched), readBytes(whole));
+
+  // No lines at all: the header alone.
+  ASSERT_EQ(writeObjectLines(batched.c_str(), object->header, [](LineRecord*, std::size_t) { return std::size_t{0}; }),
+            OBJ_OK);
+  EXPECT_EQ(readBytes(batched), readBytes(whole).substr(0, OBJECT_HEADER_SIZE));
 }
 
 TEST(HeaderRewrite, ChangesOnlyTheFirst34Bytes) {

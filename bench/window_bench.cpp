@@ -65,8 +65,22 @@ Layer& layer() {
     auto* l = new Layer{};
     l->hab = WinInitialize(0);
     l->hmq = WinCreateMsgQueue(l->hab, 0);
-    registerDialogTemplate(NULLHANDLE, {kDialog, "Bench", 0, 0, 300, 120, FCF_TITLEBAR, FS_DLGBORDER | WS_VISIBLE,
-                                        {{ControlClass::ListBox, "", kList, 4, 4, 278, 100, WS_TABSTOP | WS_VISIBLE,
+    registerDialogTemplate(NULLHANDLE, {kDialog,
+                                        "Bench",
+                                        0,
+                                        0,
+                                        300,
+                                        120,
+                                        FCF_TITLEBAR,
+                                        FS_DLGBORDER | WS_VISIBLE,
+                                        {{ControlClass::ListBox,
+                                          "",
+                                          kList,
+                                          4,
+                                          4,
+                                          278,
+                                          100,
+                                          WS_TABSTOP | WS_VISIBLE,
                                           {ppText(PP_FONTNAMESIZE, "10.System Monospaced")}}}});
     l->dialog = WinLoadDlg(HWND_DESKTOP, NULLHANDLE, nullptr, NULLHANDLE, kDialog, nullptr);
     l->list = WinWindowFromID(l->dialog, kList);
@@ -211,20 +225,43 @@ BENCHMARK(BM_ListDeleteWithRepaint)->Apply(places)->Unit(benchmark::kMicrosecond
 // Every text read in order into a 256-byte buffer, as Save reads them.
 void BM_ListReadAllTexts(benchmark::State& state) {
   Layer& l = layer();
-  refill(l, kMaxItems);
+  const auto items = static_cast<LONG>(state.range(0));
+  refill(l, items);
   char buffer[256] = {};
-  double readNs = 0;
+  double readNs = HUGE_VAL;
   for (auto _ : state) {
     const auto reading = std::chrono::steady_clock::now();
-    for (LONG i = 0; i < kMaxItems; ++i) {
+    for (LONG i = 0; i < items; ++i) {
       WinSendMsg(l.list, LM_QUERYITEMTEXT, MPFROMITEMANDSIZE(i, sizeof buffer), MPFROMP(buffer));
     }
-    readNs = nsSince(reading) / kMaxItems;
+    readNs = std::min(readNs, nsSince(reading) / items);
     benchmark::DoNotOptimize(buffer);
   }
   state.counters["ns_per_item"] = readNs;
+  state.SetLabel("goal: at most 80 ns per item");
 }
-BENCHMARK(BM_ListReadAllTexts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListReadAllTexts)->Arg(100000)->Arg(kMaxItems)->Unit(benchmark::kMillisecond);
+
+// Every handle read in order, as New and Open do to free the records.
+void BM_ListReadAllHandles(benchmark::State& state) {
+  Layer& l = layer();
+  const auto items = static_cast<LONG>(state.range(0));
+  refill(l, items);
+  double readNs = HUGE_VAL;
+  for (auto _ : state) {
+    const auto reading = std::chrono::steady_clock::now();
+    bool same = true;
+    for (LONG i = 0; i < items; ++i) {
+      same &= WinSendMsg(l.list, LM_QUERYITEMHANDLE, MPFROMLONG(i), nullptr) ==
+              l.records[static_cast<std::size_t>(i)].get();
+    }
+    readNs = std::min(readNs, nsSince(reading) / items);
+    if (!same) state.SkipWithError("a handle came back changed");
+  }
+  state.counters["ns_per_item"] = readNs;
+  state.SetLabel("goal: at most 30 ns per item");
+}
+BENCHMARK(BM_ListReadAllHandles)->Arg(100000)->Arg(kMaxItems)->Unit(benchmark::kMillisecond);
 
 using Lines = std::vector<std::pair<POINTL, POINTL>>;
 

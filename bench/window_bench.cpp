@@ -7,7 +7,10 @@
 //     and LM_SETITEMHANDLE per item): well under 200 ns per item, of it
 //     about 80 ns beside two sends of a message that touches no item, at
 //     most about 10 bytes of heap per item for the editor's line texts;
-//   - reading every text back in order, as Save does: cheap per item;
+//   - filling it from the end in chunks of 4096 texts (LM_INSERTMULTITEMS)
+//     and LM_SETITEMHANDLE per item: at most 110 ns per item;
+//   - reading every text back in order, as Save does: at most 80 ns per
+//     item; every handle, as New and Open do: at most 30 ns per item;
 //   - 100,000 lines across a 434 x 286 pane drawn through GpiMove/GpiLine
 //     into the backing image in at most 50 ms; 1,000,000 lines fast enough
 //     that the preview's whole repaint of them takes at most 100 ms. Each is
@@ -165,6 +168,44 @@ void BM_ListFill(benchmark::State& state) {
   state.SetLabel("goal: well under 200 ns, about 80 ns beside the sends, and about 10 bytes per item");
 }
 BENCHMARK(BM_ListFill)->Arg(100000)->Arg(kMaxItems)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The same fill in chunks of 4096 texts, each chunk inserted at the end
+// with one message and then given its records one by one.
+void BM_ListBulkFill(benchmark::State& state) {
+  Layer& l = layer();
+  const auto items = static_cast<LONG>(state.range(0));
+  constexpr LONG kChunk = 4096;
+  std::vector<const char*> texts(static_cast<std::size_t>(items));
+  for (LONG i = 0; i < items; ++i) texts[static_cast<std::size_t>(i)] = textOf(l, i);
+  double bytesPerItem = 0;
+  double fillNs = HUGE_VAL;
+  for (auto _ : state) {
+    state.PauseTiming();
+    WinSendMsg(l.list, LM_DELETEALL, nullptr, nullptr);
+    repaint();
+    const std::size_t before = heapInUse();
+    state.ResumeTiming();
+    const auto filling = std::chrono::steady_clock::now();
+    for (LONG from = 0; from < items; from += kChunk) {
+      LBOXINFO info{LIT_END, static_cast<ULONG>(std::min(kChunk, items - from)), 0, 0};
+      const LONG first = itemCount(l);
+      WinSendMsg(l.list, LM_INSERTMULTITEMS, MPFROMP(&info), MPFROMP(&texts[static_cast<std::size_t>(from)]));
+      for (LONG i = 0; i < static_cast<LONG>(info.ulItemCount); ++i) {
+        WinSendMsg(l.list, LM_SETITEMHANDLE, MPFROMLONG(first + i),
+                   MPFROMP(l.records[static_cast<std::size_t>(from + i)].get()));
+      }
+    }
+    fillNs = std::min(fillNs, nsSince(filling) / items);
+    state.PauseTiming();
+    bytesPerItem = static_cast<double>(heapInUse() - before) / items;
+    if (itemCount(l) != items) state.SkipWithError("the list did not get every item");
+    state.ResumeTiming();
+  }
+  state.counters["ns_per_item"] = fillNs;
+  state.counters["bytes_per_item"] = bytesPerItem;
+  state.SetLabel("goal: at most 110 ns per item");
+}
+BENCHMARK(BM_ListBulkFill)->Arg(100000)->Arg(kMaxItems)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Where a change happens: the top, the middle or the end of the list.
 LONG placeOf(LONG where, LONG count) { return where == 0 ? 0 : where == 1 ? count / 2 : count; }

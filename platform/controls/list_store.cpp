@@ -147,26 +147,10 @@ void ListStore::merge() {
   }
 }
 
-std::string_view ListStore::text(std::int32_t index) {
+void ListStore::openFor(std::int32_t index, bool texts) {
   std::int32_t start = 0;
   const std::size_t b = locate(index, start);
-  open(b, start, true);
-  return open_.item(static_cast<std::size_t>(index - start));
-}
-
-std::uintptr_t ListStore::handle(std::int32_t index) {
-  std::int32_t start = 0;
-  const std::size_t b = locate(index, start);
-  open(b, start, false);
-  return open_.handles[static_cast<std::size_t>(index - start)];
-}
-
-void ListStore::setHandle(std::int32_t index, std::uintptr_t handle) {
-  std::int32_t start = 0;
-  const std::size_t b = locate(index, start);
-  open(b, start, false);
-  open_.handles[static_cast<std::size_t>(index - start)] = handle;
-  handlesChanged_ = true;
+  open(b, start, texts);
 }
 
 void ListStore::clear() {

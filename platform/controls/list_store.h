@@ -36,9 +36,21 @@ class ListStore {
   // The rest take an index from 0 to count() - 1.
   void erase(std::int32_t index);
   // The text stays valid until the next call on the store.
-  std::string_view text(std::int32_t index);
-  std::uintptr_t handle(std::int32_t index);
-  void setHandle(std::int32_t index, std::uintptr_t handle);
+  std::string_view text(std::int32_t index) {
+    if (!inOpen(index) || !textsOpen_) openFor(index, true);
+    return open_.item(static_cast<std::size_t>(index - openStart_));
+  }
+  // Reading or setting items in order stays in the open block all but once
+  // a block, which is why these take it without a call.
+  std::uintptr_t handle(std::int32_t index) {
+    if (!inOpen(index)) openFor(index, false);
+    return open_.handles[static_cast<std::size_t>(index - openStart_)];
+  }
+  void setHandle(std::int32_t index, std::uintptr_t handle) {
+    if (!inOpen(index)) openFor(index, false);
+    open_.handles[static_cast<std::size_t>(index - openStart_)] = handle;
+    handlesChanged_ = true;
+  }
   void clear();
 
   // The index at which `text` keeps the list in ascending (or descending)
@@ -50,6 +62,12 @@ class ListStore {
 
   // The block holding `index` and, in `start`, the index of its first item.
   std::size_t locate(std::int32_t index, std::int32_t& start) const;
+  bool inOpen(std::int32_t index) const {
+    return openBlock_ != kNone && index >= openStart_ &&
+           static_cast<std::size_t>(index - openStart_) < open_.handles.size();
+  }
+  // Opens the block holding `index`, with its texts when `texts`.
+  void openFor(std::int32_t index, bool texts);
   // Opens block `b`, whose first item is `start`, for its handles and,
   // when `texts`, its texts; packs the open one if it is another.
   void open(std::size_t b, std::int32_t start, bool texts);

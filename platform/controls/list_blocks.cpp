@@ -240,24 +240,46 @@ PackedBlock pack(const OpenBlock& block, std::size_t from, std::size_t to, TextS
 
 void unpackTexts(const PackedBlock& p, const TextShapes& shapes, OpenBlock& out) {
   if (p.count == 0) return;
+  // The texts' whole length first, so that the text grows once, with the
+  // room that join() writes past a text's end.
+  std::size_t total = 0;
   BitReader ids(p.texts.get(), 0);
-  BitReader numbers(p.texts.get(), numberBit(p));
   const char* raw = rawTexts(p);
+  for (std::uint32_t k = 0; k < p.count; ++k) {
+    const auto id = static_cast<std::uint32_t>(ids.read(p.shapeWidth) + p.shapeBase);
+    if (id == 0) {
+      std::size_t length = 0;
+      raw = readLength(raw, length) + length;
+      total += length;
+    } else {
+      total += shapes.length(id - 1);
+    }
+  }
+  const std::size_t first = out.text.size();
+  out.text.resize(first + total + 8);
+  char* const begin = out.text.data();
+  char* at = begin + first;
+  ids = BitReader(p.texts.get(), 0);
+  BitReader numbers(p.texts.get(), numberBit(p));
+  raw = rawTexts(p);
   std::vector<std::uint64_t> values;
   for (std::uint32_t k = 0; k < p.count; ++k) {
     const auto id = static_cast<std::uint32_t>(ids.read(p.shapeWidth) + p.shapeBase);
     if (id == 0) {
       std::size_t length = 0;
       raw = readLength(raw, length);
-      out.text.append(raw, length);
+      std::memcpy(at, raw, length);
       raw += length;
+      at += length;
     } else {
-      values.resize(shapes.runs(id - 1));
-      for (std::uint64_t& value : values) value = numbers.read(p.numberWidth) + p.numberBase;
-      shapes.join(id - 1, values.data(), out.text);
+      const std::uint32_t runs = shapes.runs(id - 1);
+      if (values.size() < runs) values.resize(runs);
+      for (std::uint32_t r = 0; r < runs; ++r) values[r] = numbers.read(p.numberWidth) + p.numberBase;
+      at = shapes.join(id - 1, values.data(), at);
     }
-    out.starts.push_back(out.text.size());
+    out.starts.push_back(static_cast<std::size_t>(at - begin));
   }
+  out.text.resize(first + total);
 }
 
 void unpackHandles(const PackedBlock& p, std::vector<std::uintptr_t>& out) {

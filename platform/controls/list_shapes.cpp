@@ -66,6 +66,16 @@ std::uint64_t eightDigits(std::uint64_t word) {
 // 179). Saving a large object reads every text back, which puts back six
 // runs per line.
 std::uint64_t eightDigitsText(std::uint64_t value) {
+  // Most numbers in list texts have at most four digits: they skip the
+  // first split and its division.
+  if (value < 10000) {
+    std::uint64_t word = value;
+    const std::uint64_t hundreds = (word * 5243) >> 19;
+    word = hundreds | (word - hundreds * 100) << 16;
+    const std::uint64_t tens = ((word * 103) >> 10) & 0x000F000Fu;
+    word = tens | (word - tens * 10) << 8;
+    return (word << 32) | kEach(0x30);
+  }
   std::uint64_t word = value / 10000 | (value % 10000) << 32;
   const std::uint64_t hundreds = ((word * 5243) >> 19) & 0x0000007F0000007Fu;
   word = hundreds | (word - hundreds * 100) << 16;

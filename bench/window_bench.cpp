@@ -7,7 +7,10 @@
 //     and LM_SETITEMHANDLE per item): well under 200 ns per item, of it
 //     about 80 ns beside two sends of a message that touches no item, at
 //     most about 10 bytes of heap per item for the editor's line texts;
-//   - reading every text back in order, as Save does: cheap per item;
+//   - filling it from the end in chunks of 4096 texts (LM_INSERTMULTITEMS)
+//     and LM_SETITEMHANDLE per item: at most 110 ns per item;
+//   - reading every text back in order, as Save does: at most 80 ns per
+//     item; every handle, as New and Open do: at most 30 ns per item;
 //   - 100,000 lines across a 434 x 286 pane drawn through GpiMove/GpiLine
 //     into the backing image in at most 50 ms; 1,000,000 lines fast enough
 //     that the preview's whole repaint of them takes at most 100 ms. Each is
@@ -65,8 +68,22 @@ Layer& layer() {
     auto* l = new Layer{};
     l->hab = WinInitialize(0);
     l->hmq = WinCreateMsgQueue(l->hab, 0);
-    registerDialogTemplate(NULLHANDLE, {kDialog, "Bench", 0, 0, 300, 120, FCF_TITLEBAR, FS_DLGBORDER | WS_VISIBLE,
-                                        {{ControlClass::ListBox, "", kList, 4, 4, 278, 100, WS_TABSTOP | WS_VISIBLE,
+    registerDialogTemplate(NULLHANDLE, {kDialog,
+                                        "Bench",
+                                        0,
+                                        0,
+                                        300,
+                                        120,
+                                        FCF_TITLEBAR,
+                                        FS_DLGBORDER | WS_VISIBLE,
+                                        {{ControlClass::ListBox,
+                                          "",
+                                          kList,
+                                          4,
+                                          4,
+                                          278,
+                                          100,
+                                          WS_TABSTOP | WS_VISIBLE,
                                           {ppText(PP_FONTNAMESIZE, "10.System Monospaced")}}}});
     l->dialog = WinLoadDlg(HWND_DESKTOP, NULLHANDLE, nullptr, NULLHANDLE, kDialog, nullptr);
     l->list = WinWindowFromID(l->dialog, kList);
@@ -152,6 +169,44 @@ void BM_ListFill(benchmark::State& state) {
 }
 BENCHMARK(BM_ListFill)->Arg(100000)->Arg(kMaxItems)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The same fill in chunks of 4096 texts, each chunk inserted at the end
+// with one message and then given its records one by one.
+void BM_ListBulkFill(benchmark::State& state) {
+  Layer& l = layer();
+  const auto items = static_cast<LONG>(state.range(0));
+  constexpr LONG kChunk = 4096;
+  std::vector<const char*> texts(static_cast<std::size_t>(items));
+  for (LONG i = 0; i < items; ++i) texts[static_cast<std::size_t>(i)] = textOf(l, i);
+  double bytesPerItem = 0;
+  double fillNs = HUGE_VAL;
+  for (auto _ : state) {
+    state.PauseTiming();
+    WinSendMsg(l.list, LM_DELETEALL, nullptr, nullptr);
+    repaint();
+    const std::size_t before = heapInUse();
+    state.ResumeTiming();
+    const auto filling = std::chrono::steady_clock::now();
+    for (LONG from = 0; from < items; from += kChunk) {
+      LBOXINFO info{LIT_END, static_cast<ULONG>(std::min(kChunk, items - from)), 0, 0};
+      const LONG first = itemCount(l);
+      WinSendMsg(l.list, LM_INSERTMULTITEMS, MPFROMP(&info), MPFROMP(&texts[static_cast<std::size_t>(from)]));
+      for (LONG i = 0; i < static_cast<LONG>(info.ulItemCount); ++i) {
+        WinSendMsg(l.list, LM_SETITEMHANDLE, MPFROMLONG(first + i),
+                   MPFROMP(l.records[static_cast<std::size_t>(from + i)].get()));
+      }
+    }
+    fillNs = std::min(fillNs, nsSince(filling) / items);
+    state.PauseTiming();
+    bytesPerItem = static_cast<double>(heapInUse() - before) / items;
+    if (itemCount(l) != items) state.SkipWithError("the list did not get every item");
+    state.ResumeTiming();
+  }
+  state.counters["ns_per_item"] = fillNs;
+  state.counters["bytes_per_item"] = bytesPerItem;
+  state.SetLabel("goal: at most 110 ns per item");
+}
+BENCHMARK(BM_ListBulkFill)->Arg(100000)->Arg(kMaxItems)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 // Where a change happens: the top, the middle or the end of the list.
 LONG placeOf(LONG where, LONG count) { return where == 0 ? 0 : where == 1 ? count / 2 : count; }
 const char* nameOf(LONG where) { return where == 0 ? "top" : where == 1 ? "middle" : "end"; }
@@ -211,20 +266,43 @@ BENCHMARK(BM_ListDeleteWithRepaint)->Apply(places)->Unit(benchmark::kMicrosecond
 // Every text read in order into a 256-byte buffer, as Save reads them.
 void BM_ListReadAllTexts(benchmark::State& state) {
   Layer& l = layer();
-  refill(l, kMaxItems);
+  const auto items = static_cast<LONG>(state.range(0));
+  refill(l, items);
   char buffer[256] = {};
-  double readNs = 0;
+  double readNs = HUGE_VAL;
   for (auto _ : state) {
     const auto reading = std::chrono::steady_clock::now();
-    for (LONG i = 0; i < kMaxItems; ++i) {
+    for (LONG i = 0; i < items; ++i) {
       WinSendMsg(l.list, LM_QUERYITEMTEXT, MPFROMITEMANDSIZE(i, sizeof buffer), MPFROMP(buffer));
     }
-    readNs = nsSince(reading) / kMaxItems;
+    readNs = std::min(readNs, nsSince(reading) / items);
     benchmark::DoNotOptimize(buffer);
   }
   state.counters["ns_per_item"] = readNs;
+  state.SetLabel("goal: at most 80 ns per item");
 }
-BENCHMARK(BM_ListReadAllTexts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListReadAllTexts)->Arg(100000)->Arg(kMaxItems)->Unit(benchmark::kMillisecond);
+
+// Every handle read in order, as New and Open do to free the records.
+void BM_ListReadAllHandles(benchmark::State& state) {
+  Layer& l = layer();
+  const auto items = static_cast<LONG>(state.range(0));
+  refill(l, items);
+  double readNs = HUGE_VAL;
+  for (auto _ : state) {
+    const auto reading = std::chrono::steady_clock::now();
+    bool same = true;
+    for (LONG i = 0; i < items; ++i) {
+      same &= WinSendMsg(l.list, LM_QUERYITEMHANDLE, MPFROMLONG(i), nullptr) ==
+              l.records[static_cast<std::size_t>(i)].get();
+    }
+    readNs = std::min(readNs, nsSince(reading) / items);
+    if (!same) state.SkipWithError("a handle came back changed");
+  }
+  state.counters["ns_per_item"] = readNs;
+  state.SetLabel("goal: at most 30 ns per item");
+}
+BENCHMARK(BM_ListReadAllHandles)->Arg(100000)->Arg(kMaxItems)->Unit(benchmark::kMillisecond);
 
 using Lines = std::vector<std::pair<POINTL, POINTL>>;
 

@@ -3,6 +3,9 @@
 // indexes are whole 32-bit values, negative for the LIT_ codes.
 #include <algorithm>
 #include <cstring>
+#include <limits>
+#include <string_view>
+#include <vector>
 
 #include "controls/controls.h"
 #include "controls/list_box.h"
@@ -33,6 +36,46 @@ MRESULT insertItem(ListBox& list, LONG index, const char* text) {
   return MRFROMLONG(row);
 }
 
+// The texts of LM_INSERTMULTITEMS go to the store this many at a time, so
+// that their views take little memory however many there are.
+constexpr std::size_t kChunk = 4096;
+
+MRESULT insertItems(ListBox& list, const LBOXINFO* info, const char* const* texts) {
+  if (!info || !texts || info->ulItemCount == 0) return MRFROMLONG(0);
+  ListStore& items = list.items();
+  const LONG index = info->lItemIndex;
+  const bool sorted = index == LIT_SORTASCENDING || index == LIT_SORTDESCENDING;
+  if (index < 0 && index != LIT_END && !sorted) return MRFROMLONG(0);
+  // Indexes are 32-bit: a list never holds more items than they number.
+  if (info->ulItemCount > static_cast<ULONG>(std::numeric_limits<LONG>::max() - items.count())) return MRFROMLONG(0);
+  const auto count = static_cast<LONG>(info->ulItemCount);
+  auto textOf = [&](LONG i) { return std::string_view(texts[i] ? texts[i] : ""); };
+  if (sorted) {
+    std::vector<std::int32_t> rows(static_cast<std::size_t>(count));
+    for (LONG i = 0; i < count; ++i) {
+      const std::string_view text = textOf(i);
+      rows[static_cast<std::size_t>(i)] = items.sortedIndex(text, index == LIT_SORTASCENDING);
+      items.insert(rows[static_cast<std::size_t>(i)], text);
+    }
+    list.inserted(rows);
+    return MRFROMLONG(count);
+  }
+  const LONG row = index == LIT_END ? items.count() : std::min<LONG>(index, items.count());
+  if (row == items.count()) {
+    std::vector<std::string_view> chunk;
+    chunk.reserve(std::min<std::size_t>(kChunk, static_cast<std::size_t>(count)));
+    for (LONG from = 0; from < count; from += static_cast<LONG>(chunk.size())) {
+      chunk.clear();
+      for (LONG i = from; i < count && chunk.size() < kChunk; ++i) chunk.push_back(textOf(i));
+      items.append(chunk);
+    }
+  } else {
+    for (LONG i = 0; i < count; ++i) items.insert(row + i, textOf(i));
+  }
+  list.inserted(row, count);
+  return MRFROMLONG(count);
+}
+
 // Copies at most size - 1 bytes of the item's text and a terminator.
 MRESULT queryItemText(ListBox& list, MPARAM mp1, MPARAM mp2) {
   const LONG row = ITEMFROMMP(mp1);
@@ -58,6 +101,9 @@ MRESULT listBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   ListStore& items = list->items();
   switch (msg) {
     case LM_INSERTITEM: return insertItem(*list, itemIndex(mp1), static_cast<const char*>(PVOIDFROMMP(mp2)));
+    case LM_INSERTMULTITEMS:
+      return insertItems(*list, static_cast<const LBOXINFO*>(PVOIDFROMMP(mp1)),
+                         static_cast<const char* const*>(PVOIDFROMMP(mp2)));
     case LM_SETITEMHANDLE: {
       const LONG row = itemIndex(mp1);
       if (!isItem(*list, row)) return MRFROMLONG(FALSE);

@@ -95,14 +95,13 @@ const char* readLength(const char* in, std::size_t& length) {
   }
 }
 
-// Where the handle differences and the numbers begin, and how many words
-// the bits take; the raw texts start after them.
-std::size_t deltaBit(const PackedBlock& p) { return std::size_t{p.count} * p.shapeWidth; }
-std::size_t numberBit(const PackedBlock& p) { return deltaBit(p) + std::size_t{p.count - 1} * p.deltaWidth; }
+// Where the numbers begin, and how many words the bits of the texts take;
+// the raw texts start after them.
+std::size_t numberBit(const PackedBlock& p) { return std::size_t{p.count} * p.shapeWidth; }
 std::size_t bitWords(const PackedBlock& p) {
   return (numberBit(p) + std::size_t{p.numberCount} * p.numberWidth + 63) / 64;
 }
-const char* rawTexts(const PackedBlock& p) { return reinterpret_cast<const char*>(p.data.get() + bitWords(p)); }
+const char* rawTexts(const PackedBlock& p) { return reinterpret_cast<const char*>(p.texts.get() + bitWords(p)); }
 
 }  // namespace
 
@@ -149,18 +148,21 @@ void OpenBlock::clear() {
   handles.clear();
 }
 
-PackedBlock pack(const OpenBlock& block, std::size_t from, std::size_t to, TextShapes& shapes,
-                 std::vector<std::uint64_t>& numbers) {
-  PackedBlock p;
-  p.count = static_cast<std::uint32_t>(to - from);
-  if (p.count == 0) return p;
+void packTexts(std::span<const std::string_view> texts, TextShapes& shapes, std::vector<std::uint64_t>& numbers,
+               PackedBlock& p) {
+  p.count = static_cast<std::uint32_t>(texts.size());
+  p.texts.reset();
+  p.numberCount = 0;
+  p.shapeBase = p.shapeWidth = p.numberWidth = 0;
+  p.numberBase = 0;
+  if (texts.empty()) return;
 
   std::size_t numberCount = 0;
-  std::vector<std::uint32_t> ids(p.count);
+  std::vector<std::uint32_t> ids(texts.size());
   std::size_t rawBytes = 0;
   std::uint32_t lowShape = UINT32_MAX, highShape = 0;
-  for (std::size_t k = from; k < to; ++k) {
-    const std::string_view text = block.item(k);
+  for (std::size_t k = 0; k < texts.size(); ++k) {
+    const std::string_view text = texts[k];
     // Room for every run the text could have; a block's texts are alike,
     // so this seldom grows.
     const std::size_t room = numberCount + TextShapes::maxRuns(text.size());
@@ -172,28 +174,12 @@ PackedBlock pack(const OpenBlock& block, std::size_t from, std::size_t to, TextS
     } else {
       numberCount += shapes.runs(shape);
     }
-    ids[k - from] = id;
+    ids[k] = id;
     lowShape = std::min(lowShape, id);
     highShape = std::max(highShape, id);
   }
   p.shapeBase = lowShape;
   p.shapeWidth = static_cast<std::uint8_t>(widthOf(highShape - lowShape));
-
-  // Differences taken modulo 2^64 and ordered as signed values, so that
-  // handles that go down as well as up pack as tightly.
-  std::int64_t lowDelta = std::numeric_limits<std::int64_t>::max(),
-               highDelta = std::numeric_limits<std::int64_t>::min();
-  for (std::size_t k = from + 1; k < to; ++k) {
-    const auto delta = static_cast<std::int64_t>(std::uint64_t{block.handles[k]} - block.handles[k - 1]);
-    lowDelta = std::min(lowDelta, delta);
-    highDelta = std::max(highDelta, delta);
-  }
-  p.firstHandle = block.handles[from];
-  if (p.count > 1) {
-    p.deltaBase = static_cast<std::uint64_t>(lowDelta);
-    p.deltaWidth = static_cast<std::uint8_t>(widthOf(static_cast<std::uint64_t>(highDelta) - p.deltaBase));
-  }
-
   p.numberCount = static_cast<std::uint32_t>(numberCount);
   if (numberCount != 0) {
     const auto [low, high] = bounds(numbers.data(), numberCount);
@@ -202,61 +188,126 @@ PackedBlock pack(const OpenBlock& block, std::size_t from, std::size_t to, TextS
   }
 
   const std::size_t words = bitWords(p) + (rawBytes + 7) / 8;
-  if (words == 0) return p;
-  p.data = std::make_unique<std::uint64_t[]>(words + 1);  // the writer's spare word
-  BitWriter bits(p.data.get());
+  if (words == 0) return;
+  p.texts = std::make_unique<std::uint64_t[]>(words + 1);  // the writer's spare word
+  BitWriter bits(p.texts.get());
   for (std::uint32_t id : ids) bits.write(id - p.shapeBase, p.shapeWidth);
-  for (std::size_t k = from + 1; k < to; ++k) {
-    bits.write(std::uint64_t{block.handles[k]} - block.handles[k - 1] - p.deltaBase, p.deltaWidth);
-  }
   for (std::size_t i = 0; i < numberCount; ++i) bits.write(numbers[i] - p.numberBase, p.numberWidth);
-  auto* raw = reinterpret_cast<char*>(p.data.get() + bitWords(p));
-  for (std::size_t k = from; k < to; ++k) {
-    if (ids[k - from] != 0) continue;
-    const std::string_view text = block.item(k);
-    raw = writeLength(raw, text.size());
-    std::memcpy(raw, text.data(), text.size());
-    raw += text.size();
+  auto* raw = reinterpret_cast<char*>(p.texts.get() + bitWords(p));
+  for (std::size_t k = 0; k < texts.size(); ++k) {
+    if (ids[k] != 0) continue;
+    raw = writeLength(raw, texts[k].size());
+    std::memcpy(raw, texts[k].data(), texts[k].size());
+    raw += texts[k].size();
   }
+}
+
+void packHandles(const std::uintptr_t* handles, PackedBlock& p) {
+  p.handles.reset();
+  p.firstHandle = p.count ? handles[0] : 0;
+  p.deltaBase = 0;
+  p.deltaWidth = 0;
+  if (p.count < 2) return;
+  // Differences taken modulo 2^64 and ordered as signed values, so that
+  // handles that go down as well as up pack as tightly.
+  std::int64_t lowDelta = std::numeric_limits<std::int64_t>::max(),
+               highDelta = std::numeric_limits<std::int64_t>::min();
+  for (std::size_t k = 1; k < p.count; ++k) {
+    const auto delta = static_cast<std::int64_t>(std::uint64_t{handles[k]} - handles[k - 1]);
+    lowDelta = std::min(lowDelta, delta);
+    highDelta = std::max(highDelta, delta);
+  }
+  p.deltaBase = static_cast<std::uint64_t>(lowDelta);
+  p.deltaWidth = static_cast<std::uint8_t>(widthOf(static_cast<std::uint64_t>(highDelta) - p.deltaBase));
+  if (p.deltaWidth == 0) return;
+  const std::size_t words = ((p.count - 1) * std::size_t{p.deltaWidth} + 63) / 64;
+  p.handles = std::make_unique<std::uint64_t[]>(words + 1);  // the writer's spare word
+  BitWriter bits(p.handles.get());
+  for (std::size_t k = 1; k < p.count; ++k) {
+    bits.write(std::uint64_t{handles[k]} - handles[k - 1] - p.deltaBase, p.deltaWidth);
+  }
+}
+
+PackedBlock pack(const OpenBlock& block, std::size_t from, std::size_t to, TextShapes& shapes,
+                 std::vector<std::uint64_t>& numbers) {
+  std::vector<std::string_view> texts(to - from);
+  for (std::size_t k = from; k < to; ++k) texts[k - from] = block.item(k);
+  PackedBlock p;
+  packTexts(texts, shapes, numbers, p);
+  packHandles(block.handles.data() + from, p);
   return p;
 }
 
-void unpack(const PackedBlock& p, const TextShapes& shapes, OpenBlock& out) {
+void unpackTexts(const PackedBlock& p, const TextShapes& shapes, OpenBlock& out) {
   if (p.count == 0) return;
-  BitReader ids(p.data.get(), 0);
-  BitReader deltas(p.data.get(), deltaBit(p));
-  BitReader numbers(p.data.get(), numberBit(p));
+  // The texts' whole length first, so that the text grows once, with the
+  // room that join() writes past a text's end.
+  std::size_t total = 0;
+  BitReader ids(p.texts.get(), 0);
   const char* raw = rawTexts(p);
-  std::vector<std::uint64_t> values;
-  std::uint64_t handle = p.firstHandle;
   for (std::uint32_t k = 0; k < p.count; ++k) {
-    if (k > 0) handle += deltas.read(p.deltaWidth) + p.deltaBase;
+    const auto id = static_cast<std::uint32_t>(ids.read(p.shapeWidth) + p.shapeBase);
+    if (id == 0) {
+      std::size_t length = 0;
+      raw = readLength(raw, length) + length;
+      total += length;
+    } else {
+      total += shapes.length(id - 1);
+    }
+  }
+  const std::size_t first = out.text.size();
+  out.text.resize(first + total + 8);
+  char* const begin = out.text.data();
+  char* at = begin + first;
+  ids = BitReader(p.texts.get(), 0);
+  BitReader numbers(p.texts.get(), numberBit(p));
+  raw = rawTexts(p);
+  std::vector<std::uint64_t> values;
+  for (std::uint32_t k = 0; k < p.count; ++k) {
     const auto id = static_cast<std::uint32_t>(ids.read(p.shapeWidth) + p.shapeBase);
     if (id == 0) {
       std::size_t length = 0;
       raw = readLength(raw, length);
-      out.text.append(raw, length);
+      std::memcpy(at, raw, length);
       raw += length;
+      at += length;
     } else {
-      values.resize(shapes.runs(id - 1));
-      for (std::uint64_t& value : values) value = numbers.read(p.numberWidth) + p.numberBase;
-      shapes.join(id - 1, values.data(), out.text);
+      const std::uint32_t runs = shapes.runs(id - 1);
+      if (values.size() < runs) values.resize(runs);
+      for (std::uint32_t r = 0; r < runs; ++r) values[r] = numbers.read(p.numberWidth) + p.numberBase;
+      at = shapes.join(id - 1, values.data(), at);
     }
-    out.starts.push_back(out.text.size());
-    out.handles.push_back(static_cast<std::uintptr_t>(handle));
+    out.starts.push_back(static_cast<std::size_t>(at - begin));
+  }
+  out.text.resize(first + total);
+}
+
+void unpackHandles(const PackedBlock& p, std::vector<std::uintptr_t>& out) {
+  if (p.count == 0) return;
+  const std::size_t first = out.size();
+  out.resize(first + p.count);
+  std::uintptr_t* handle = out.data() + first;
+  handle[0] = static_cast<std::uintptr_t>(p.firstHandle);
+  if (p.deltaWidth == 0) {
+    for (std::uint32_t k = 1; k < p.count; ++k) handle[k] = static_cast<std::uintptr_t>(handle[k - 1] + p.deltaBase);
+    return;
+  }
+  BitReader deltas(p.handles.get(), 0);
+  for (std::uint32_t k = 1; k < p.count; ++k) {
+    handle[k] = static_cast<std::uintptr_t>(handle[k - 1] + deltas.read(p.deltaWidth) + p.deltaBase);
   }
 }
 
 std::string firstText(const PackedBlock& p, const TextShapes& shapes) {
   std::string text;
-  const auto id = static_cast<std::uint32_t>(BitReader(p.data.get(), 0).read(p.shapeWidth) + p.shapeBase);
+  const auto id = static_cast<std::uint32_t>(BitReader(p.texts.get(), 0).read(p.shapeWidth) + p.shapeBase);
   if (id == 0) {
     std::size_t length = 0;
     const char* raw = readLength(rawTexts(p), length);
     return std::string(raw, length);
   }
   std::vector<std::uint64_t> values(shapes.runs(id - 1));
-  BitReader numbers(p.data.get(), numberBit(p));
+  BitReader numbers(p.texts.get(), numberBit(p));
   for (std::uint64_t& value : values) value = numbers.read(p.numberWidth) + p.numberBase;
   shapes.join(id - 1, values.data(), text);
   return text;

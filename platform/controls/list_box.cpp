@@ -50,9 +50,18 @@ void ListBox::fitScrollBar() {
   bar->setPageStep(page);
 }
 
-void ListBox::inserted(std::int32_t row) {
-  if (selected_ >= row) ++selected_;
+void ListBox::inserted(std::int32_t row, std::int32_t count) {
+  if (selected_ >= row) selected_ += count;
   itemsChanged(row);
+}
+
+void ListBox::inserted(std::span<const std::int32_t> rows) {
+  std::int32_t first = items_.count();
+  for (std::int32_t row : rows) {
+    if (selected_ >= row) ++selected_;
+    first = std::min(first, row);
+  }
+  itemsChanged(first);
 }
 
 void ListBox::removed(std::int32_t row) {

@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QStaticText>
 #include <QString>
+#include <span>
 #include <string>
 #include <unordered_map>
 
@@ -30,7 +31,9 @@ class ListBox final : public QAbstractScrollArea {
 
   // Tell the view that the store changed; the selection stays on its item,
   // or goes with it.
-  void inserted(std::int32_t row);
+  void inserted(std::int32_t row, std::int32_t count = 1);
+  // Items went in one by one at `rows`, each row as the list was then.
+  void inserted(std::span<const std::int32_t> rows);
   void removed(std::int32_t row);
   void cleared();
 

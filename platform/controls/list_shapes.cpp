@@ -13,8 +13,8 @@ namespace {
 // shapes, texts of new shapes are kept as raw bytes.
 constexpr std::size_t kMaxShapes = 4096;
 
-// "00" to "99": digits are put back two at a time, as saving a large object
-// reads every text back.
+// "00" to "99": the digits of runs longer than a word are put back two at
+// a time.
 constexpr std::array<char, 200> kDigitPairs = [] {
   std::array<char, 200> pairs{};
   for (int i = 0; i < 100; ++i) {
@@ -43,6 +43,11 @@ std::uint64_t load(const char* bytes) {
   return word;
 }
 
+void store(char* bytes, std::uint64_t word) {
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  std::memcpy(bytes, &word, 8);
+}
+
 constexpr std::uint64_t kEach(std::uint8_t byte) { return 0x0101010101010101u * byte; }
 
 // The value of eight digits' low halves, the first in the lowest byte:
@@ -53,6 +58,34 @@ std::uint64_t eightDigits(std::uint64_t word) {
   word = ((word & 0x00FF00FF00FF00FFu) * (100 * 65536 + 1)) >> 16;
   return ((word & 0x0000FFFF0000FFFFu) * (10000 * (std::uint64_t{1} << 32) + 1)) >> 32;
 }
+
+// The eight decimal digits of a value below 10^8, leading zeros included,
+// as text, the first in the lowest byte: split into halves of four digits,
+// then pairs, then digits, each split one multiply for all lanes at once
+// (x * 5243 >> 19 is x / 100 below 43,699; x * 103 >> 10 is x / 10 below
+// 179). Saving a large object reads every text back, which puts back six
+// runs per line.
+std::uint64_t eightDigitsText(std::uint64_t value) {
+  // Most numbers in list texts have at most four digits: they skip the
+  // first split and its division.
+  if (value < 10000) {
+    std::uint64_t word = value;
+    const std::uint64_t hundreds = (word * 5243) >> 19;
+    word = hundreds | (word - hundreds * 100) << 16;
+    const std::uint64_t tens = ((word * 103) >> 10) & 0x000F000Fu;
+    word = tens | (word - tens * 10) << 8;
+    return (word << 32) | kEach(0x30);
+  }
+  std::uint64_t word = value / 10000 | (value % 10000) << 32;
+  const std::uint64_t hundreds = ((word * 5243) >> 19) & 0x0000007F0000007Fu;
+  word = hundreds | (word - hundreds * 100) << 16;
+  const std::uint64_t tens = ((word * 103) >> 10) & 0x000F000F000F000Fu;
+  word = tens | (word - tens * 10) << 8;
+  return word | kEach(0x30);
+}
+
+// What each byte of a text of a shape is.
+enum ByteKind : char { kPadding, kFixed, kDigit, kSignByte };
 
 }  // namespace
 
@@ -89,7 +122,6 @@ bool TextShapes::matches(const Shape& shape, std::string_view text, std::uint64_
 
 void TextShapes::prepareMatching(Shape& shape) {
   // What each byte of a text of the shape is, padded to at least a word.
-  enum Kind : char { kPadding, kFixed, kDigit, kSign };
   const std::size_t size = std::max<std::size_t>(shape.length, 8);
   std::string kinds(size, kPadding);
   std::string bytes(size, '\0');
@@ -104,7 +136,7 @@ void TextShapes::prepareMatching(Shape& shape) {
     std::size_t sign = kNoSign;
     if (piece.sign) {
       sign = at;
-      kinds[at++] = kSign;
+      kinds[at++] = kSignByte;
     }
     std::memset(&kinds[at], kDigit, piece.run);
     const std::size_t end = at + piece.run;
@@ -134,7 +166,7 @@ void TextShapes::prepareMatching(Shape& shape) {
         case kDigit:  // 0x30 to 0x3F pass the mask; of them only 0x30 to 0x39 still start with 3 when 6 is added
           fixed = 0x30, mask = 0xF0, add = 0x06, high = 0xF0;
           break;
-        case kSign:  // 0x29 0x2B 0x2D 0x2F pass the mask; of them only 0x2B 0x2D give 0x30 0x32 when 5 is added
+        case kSignByte:  // 0x29 0x2B 0x2D 0x2F pass the mask; of them only 0x2B 0x2D give 0x30 0x32 when 5 is added
           fixed = 0x29, mask = 0xF9, add = 0x05, high = 0xFC;
           break;
       }
@@ -144,6 +176,50 @@ void TextShapes::prepareMatching(Shape& shape) {
       w.high = w.high << 8 | high;
     }
     shape.words.push_back(w);
+  }
+  prepareJoining(shape, bytes, kinds);
+}
+
+void TextShapes::prepareJoining(Shape& shape, const std::string& bytes, const std::string& kinds) {
+  const std::size_t words = (shape.length + 7) / 8;
+  std::string fixed(words * 8, '\0');
+  for (std::size_t i = 0; i < shape.length; ++i) {
+    if (kinds[i] == kFixed) fixed[i] = bytes[i];
+  }
+  // The parts of each word, in the order of the runs.
+  std::vector<std::vector<Part>> parts(words);
+  // The bytes [from, to) of a value whose first byte would go to `base`
+  // (before the text's start for a run that ends within its first word).
+  auto put = [&](Part::Kind kind, std::uint32_t run, std::int64_t base, std::size_t from, std::size_t to) {
+    for (std::size_t word = from / 8; word * 8 < to; ++word) {
+      const std::int64_t offset = base - static_cast<std::int64_t>(word * 8);
+      std::uint64_t mask = 0;
+      for (std::size_t b = std::max(from, word * 8); b < std::min(to, word * 8 + 8); ++b) {
+        mask |= std::uint64_t{0xFF} << (8 * (b - word * 8));
+      }
+      parts[word].push_back({kind, static_cast<std::uint8_t>(offset > 0 ? 8 * offset : 0),
+                             static_cast<std::uint8_t>(offset < 0 ? -8 * offset : 0), run, mask});
+    }
+  };
+  for (std::uint32_t r = 0; r < shape.digits.size(); ++r) {
+    const Run& run = shape.digits[r];
+    if (run.length > 8) {
+      shape.longRuns.push_back(r);
+      continue;
+    }
+    if (run.sign != kNoSign) put(Part::kSign, r, static_cast<std::int64_t>(run.sign), run.sign, run.sign + 1);
+    // The run ends where the word that matches() reads it from, shifted,
+    // ends; eightDigitsText() puts the digits at the top of its 8 bytes.
+    const std::size_t end = run.at + 8 - run.shift / 8;
+    put(run.sign == kNoSign ? Part::kDigits : Part::kSignedDigits, r, static_cast<std::int64_t>(end) - 8,
+        end - run.length, end);
+  }
+  for (std::size_t word = 0; word < words; ++word) {
+    std::uint64_t value;
+    std::memcpy(&value, &fixed[word * 8], 8);
+    if constexpr (std::endian::native == std::endian::big) value = __builtin_bswap64(value);
+    shape.outWords.push_back({value, static_cast<std::uint32_t>(parts[word].size())});
+    shape.parts.insert(shape.parts.end(), parts[word].begin(), parts[word].end());
   }
 }
 
@@ -189,7 +265,7 @@ std::uint32_t TextShapes::split(std::string_view text, std::uint64_t* numbers) {
 }
 
 std::uint32_t TextShapes::add(std::string_view key, std::uint32_t runs) {
-  Shape shape{{}, {}, 0, runs, {}, {}};
+  Shape shape{{}, {}, 0, runs, {}, {}, {}, {}, {}};
   std::uint32_t bytes = 0;
   for (std::size_t i = 0; i < key.size(); ++i) {
     if (!isDigit(key[i])) {
@@ -214,31 +290,55 @@ std::uint32_t TextShapes::add(std::string_view key, std::uint32_t runs) {
   return id;
 }
 
-void TextShapes::join(std::uint32_t shape, const std::uint64_t* numbers, std::string& out) const {
+char* TextShapes::join(std::uint32_t shape, const std::uint64_t* numbers, char* out) const {
   const Shape& s = shapes_[shape];
-  const std::size_t start = out.size();
-  out.resize(start + s.length);
-  char* at = out.data() + start;
-  const char* bytes = s.between.data();
-  for (const Piece& piece : s.pieces) {
-    std::memcpy(at, bytes, piece.bytes);
-    bytes += piece.bytes;
-    at += piece.bytes;
-    if (piece.run == 0) continue;
-    std::uint64_t value = *numbers++;
-    if (piece.sign) {
-      *at++ = value & 1 ? '-' : '+';
+  const Part* part = s.parts.data();
+  // A run's digits, made once for the two words it may span.
+  std::uint32_t made = UINT32_MAX;
+  std::uint64_t digits = 0;
+  char* at = out;
+  for (const OutWord& w : s.outWords) {
+    std::uint64_t word = w.fixed;
+    for (const Part* const end = part + w.parts; part != end; ++part) {
+      const std::uint64_t value = numbers[part->run];
+      std::uint64_t bytes;
+      if (part->kind == Part::kSign) {
+        bytes = value & 1 ? '-' : '+';
+      } else {
+        if (made != part->run) {
+          made = part->run;
+          digits = eightDigitsText(part->kind == Part::kSignedDigits ? value >> 1 : value);
+        }
+        bytes = digits;
+      }
+      word |= ((bytes << part->left) >> part->right) & part->mask;
+    }
+    store(at, word);
+    at += 8;
+  }
+  for (std::uint32_t r : s.longRuns) {
+    const Run& run = s.digits[r];
+    std::uint64_t value = numbers[r];
+    if (run.sign != kNoSign) {
+      out[run.sign] = value & 1 ? '-' : '+';
       value >>= 1;
     }
-    // The run's digits, leading zeros included, written from the right.
-    std::uint32_t d = piece.run;
+    // The digits, leading zeros included, written from the right.
+    char* const digitsAt = out + run.at;
+    std::uint32_t d = run.length;
     for (; d >= 2; d -= 2) {
-      std::memcpy(at + d - 2, kDigitPairs.data() + 2 * (value % 100), 2);
+      std::memcpy(digitsAt + d - 2, kDigitPairs.data() + 2 * (value % 100), 2);
       value /= 100;
     }
-    if (d == 1) at[0] = static_cast<char>('0' + value % 10);
-    at += piece.run;
+    if (d == 1) digitsAt[0] = static_cast<char>('0' + value % 10);
   }
+  return out + s.length;
+}
+
+void TextShapes::join(std::uint32_t shape, const std::uint64_t* numbers, std::string& out) const {
+  const std::size_t start = out.size();
+  out.resize(start + length(shape) + 8);
+  out.resize(static_cast<std::size_t>(join(shape, numbers, out.data() + start) - out.data()));
 }
 
 void TextShapes::clear() {

@@ -41,8 +41,14 @@ class TextShapes {
   // How many numbers a text of `shape` has.
   std::uint32_t runs(std::uint32_t shape) const { return shapes_[shape].runs; }
 
-  // Appends the text of `shape` with the values `numbers` (runs(shape) of
-  // them) to `out`.
+  // How long the texts of `shape` are.
+  std::size_t length(std::uint32_t shape) const { return shapes_[shape].length; }
+
+  // Writes the text of `shape` with the values `numbers` (runs(shape) of
+  // them) to `out`, which has room for length(shape) + 8 bytes: digits are
+  // written a word at a time. Returns the end of the text.
+  char* join(std::uint32_t shape, const std::uint64_t* numbers, char* out) const;
+  // The same, appended to `out`.
   void join(std::uint32_t shape, const std::uint64_t* numbers, std::string& out) const;
 
   // Forgets every shape; only when no item refers to one any more.
@@ -81,6 +87,23 @@ class TextShapes {
     std::uint32_t length;
     std::uint32_t shift;
   };
+  // How join() writes a text: 8 bytes at a time, each word its bytes
+  // between runs (`fixed`, zeros where digits and signs go) with the parts
+  // of runs and signs that fall in it put in, then stored once. Putting a
+  // word together and storing it, never reading back bytes just stored,
+  // keeps the processor from waiting on its own stores. Runs longer than
+  // a word are written a byte at a time after the words.
+  struct Part {
+    enum Kind : std::uint8_t { kDigits, kSignedDigits, kSign } kind;
+    std::uint8_t left;   // the value (8 digits, or the sign's byte) shifted left,
+    std::uint8_t right;  // then right, by these many bits
+    std::uint32_t run;   // its index among the shape's runs
+    std::uint64_t mask;  // the bytes of the word it puts in
+  };
+  struct OutWord {
+    std::uint64_t fixed;
+    std::uint32_t parts;  // how many; they follow those of the words before
+  };
   static constexpr std::size_t kNoSign = SIZE_MAX;
   struct Shape {
     std::string between;  // the bytes between the runs, one after another
@@ -89,6 +112,9 @@ class TextShapes {
     std::uint32_t runs;
     std::vector<Word> words;
     std::vector<Run> digits;
+    std::vector<OutWord> outWords;
+    std::vector<Part> parts;
+    std::vector<std::uint32_t> longRuns;  // indexes of the runs longer than a word
   };
   struct KeyHash {
     using is_transparent = void;
@@ -98,8 +124,10 @@ class TextShapes {
   // Whether `text` has `shape`; writes its numbers to `numbers` if so.
   static bool matches(const Shape& shape, std::string_view text, std::uint64_t* numbers);
   std::uint32_t add(std::string_view key, std::uint32_t runs);
-  // The words and runs by which matches() reads a text of `shape`.
+  // The words and runs by which matches() reads a text of `shape`, and
+  // those by which join() writes one.
   static void prepareMatching(Shape& shape);
+  static void prepareJoining(Shape& shape, const std::string& bytes, const std::string& kinds);
 
   std::vector<Shape> shapes_;
   // Shapes by key: the text with each digit run and its sign replaced by

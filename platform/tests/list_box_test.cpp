@@ -155,6 +155,123 @@ const SelectionCase kSelections[] = {
 INSTANTIATE_TEST_SUITE_P(Changes, SelectionFollowsItem, ::testing::ValuesIn(kSelections),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// LM_INSERTMULTITEMS against the same texts sent one by one with
+// LM_INSERTITEM, from the same list with the same selection and scroll
+// position: the same texts, handles, selection and first row shown, and no
+// LN_SELECT. Some texts are null (inserted as "") and some are not line
+// texts.
+struct MultiInsertCase {
+  const char* name;
+  LONG items;     // filled first
+  LONG selected;  // LIT_NONE: no selection
+  LONG index;     // lItemIndex
+  LONG texts;
+};
+
+class MultiInsert : public ShownListTest, public ::testing::WithParamInterface<MultiInsertCase> {
+ protected:
+  struct State {
+    std::vector<std::string> texts;
+    std::vector<void*> handles;
+    LONG selection;
+    LONG topRow;
+    bool notified;
+    bool operator==(const State&) const = default;
+  };
+
+  // The fill and selection of the case, ready for an insert.
+  void prepare() {
+    const MultiInsertCase& c = GetParam();
+    send(LM_DELETEALL, nullptr, nullptr);
+    fill(c.items);
+    if (c.selected != LIT_NONE) send(LM_SELECTITEM, MPFROMLONG(c.selected), MPFROMLONG(TRUE));
+    pump();
+    trace().clear();
+  }
+  State state() {
+    pump();
+    State s{{}, {}, selection(), -1, selectNotified()};
+    for (LONG i = 0; i < count(); ++i) {
+      s.texts.push_back(text(i));
+      s.handles.push_back(handle(i));
+      if (s.topRow < 0 && pmtest::listItemRow(list_, i).widget) s.topRow = i;
+    }
+    return s;
+  }
+};
+
+TEST_P(MultiInsert, EqualsInsertingOneByOne) {
+  const MultiInsertCase& c = GetParam();
+  std::vector<std::string> texts;
+  std::vector<const char*> pointers;
+  for (LONG i = 0; i < c.texts; ++i) texts.push_back(i % 11 == 5 ? "not a line" : lineText(5000 + 37 * i));
+  for (LONG i = 0; i < c.texts; ++i)
+    pointers.push_back(i % 7 == 3 ? nullptr : texts[static_cast<std::size_t>(i)].c_str());
+
+  prepare();
+  LBOXINFO info{c.index, static_cast<ULONG>(c.texts), 0, 0};
+  EXPECT_EQ(LONGFROMMR(send(LM_INSERTMULTITEMS, MPFROMP(&info), MPFROMP(pointers.data()))), c.texts);
+  const State bulk = state();
+
+  prepare();
+  for (LONG i = 0; i < c.texts; ++i)
+    send(LM_INSERTITEM, MPFROMLONG(c.index >= 0 ? c.index + i : c.index),
+         MPFROMP(pointers[static_cast<std::size_t>(i)]));
+  const State single = state();
+
+  ASSERT_EQ(bulk.texts.size(), static_cast<std::size_t>(c.items + c.texts));
+  EXPECT_TRUE(bulk.texts == single.texts);
+  EXPECT_TRUE(bulk.handles == single.handles);
+  EXPECT_EQ(bulk.selection, single.selection);
+  EXPECT_EQ(bulk.topRow, single.topRow);
+  EXPECT_FALSE(bulk.notified) << "inserting is no choice of the user's";
+  EXPECT_FALSE(single.notified);
+}
+
+const MultiInsertCase kMultiInserts[] = {
+    {"AtTheTopBeforeTheSelection", 1000, 500, 0, 300},
+    {"InTheMiddleBeforeTheSelection", 1000, 700, 500, 300},
+    {"AtTheSelection", 1000, 500, 500, 5},
+    {"JustAfterTheSelection", 1000, 500, 501, 40},
+    {"AfterTheSelection", 1000, 100, 600, 300},
+    {"AtTheEndByIndex", 1000, 999, 1000, 600},
+    {"BeyondTheEnd", 100, 50, 5000, 600},
+    {"AtLitEndAcrossChunks", 1000, LIT_NONE, LIT_END, 9000},
+    {"IntoAnEmptyList", 0, LIT_NONE, LIT_END, 700},
+    {"AtTheTopOfAnEmptyList", 0, LIT_NONE, 0, 300},
+    {"SortedAscending", 300, 150, LIT_SORTASCENDING, 200},
+    {"SortedDescending", 300, 20, LIT_SORTDESCENDING, 200},
+    {"OneText", 10, 9, 9, 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Places, MultiInsert, ::testing::ValuesIn(kMultiInserts),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Bad parameters insert nothing and answer 0; the list stays as it was.
+TEST_F(ShownListTest, MultiInsertWithBadParametersInsertsNothing) {
+  fill(10);
+  const char* texts[] = {"a 1", "b 2"};
+  LBOXINFO good{LIT_END, 2, 0, 0};
+  LBOXINFO none{LIT_END, 0, 0, 0};
+  LBOXINFO badIndex{-4, 2, 0, 0};
+  LBOXINFO veryBadIndex{-100000, 2, 0, 0};
+  const struct {
+    const char* name;
+    LBOXINFO* info;
+    const char* const* texts;
+  } cases[] = {{"no record", nullptr, texts},
+               {"no texts", &good, nullptr},
+               {"no items", &none, texts},
+               {"index -4", &badIndex, texts},
+               {"index -100000", &veryBadIndex, texts}};
+  for (const auto& bad : cases) {
+    SCOPED_TRACE(bad.name);
+    EXPECT_EQ(LONGFROMMR(send(LM_INSERTMULTITEMS, MPFROMP(bad.info), MPFROMP(bad.texts))), 0);
+    EXPECT_EQ(count(), 10);
+  }
+  for (LONG i = 0; i < 10; ++i) ASSERT_EQ(text(i), lineText(i));
+}
+
 // Keys move the selection as in any list, and each move is the user's
 // choice: LN_SELECT.
 struct KeyCase {

@@ -9,6 +9,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "controls/list_shapes.h"
@@ -331,6 +332,126 @@ TEST(ListStore, SortedInsertsKeepTheListSortedAcrossBlocks) {
     std::stable_sort(inserted.begin(), inserted.end(),
                      [&](const Item& a, const Item& b) { return ascending ? a.text < b.text : a.text > b.text; });
     expectSame(store, inserted);
+  }
+}
+
+// Editor lines with, now and then, a text of another shape or one kept
+// raw (no digits, a run too long for 64 bits), so that blocks hold mixed
+// items; handles step by 16 bytes with a jump now and then.
+std::vector<Item> mixedItems(std::size_t count, std::uint32_t seed) {
+  const std::vector<std::string> others = {"", "no digits at all", "( +0001 )", "x 123456789012345678901234 y",
+                                           std::string(300, 'w') + "7"};
+  std::mt19937 random(seed);
+  std::vector<Item> items(count);
+  std::uintptr_t handle = 0x55aa00001000u;
+  for (Item& item : items) {
+    item.text = random() % 10 ? randomLine(random) : others[random() % others.size()];
+    handle += random() % 50 ? 16 : 4096 * (random() % 100);
+    item.handle = handle;
+  }
+  return items;
+}
+
+std::vector<std::string_view> textsOf(const std::vector<Item>& items, std::size_t from, std::size_t to) {
+  std::vector<std::string_view> texts;
+  for (std::size_t i = from; i < to; ++i) texts.push_back(items[i].text);
+  return texts;
+}
+
+struct AppendCase {
+  const char* name;
+  std::size_t before;  // items inserted one by one first
+  std::vector<std::size_t> chunks;
+};
+
+void PrintTo(const AppendCase& c, std::ostream* out) { *out << c.name; }
+
+class Append : public ::testing::TestWithParam<AppendCase> {};
+
+// Appending chunks of texts and then giving the new items their handles,
+// as the editor fills its list, leaves the store as inserting the items
+// one by one does, whether the chunks start in a part-filled block, on a
+// block's edge or in an empty store. The handles are read top to bottom
+// on their own first, then texts alone, then both side by side.
+TEST_P(Append, LeavesWhatInsertingOneByOneLeaves) {
+  const AppendCase& c = GetParam();
+  std::size_t total = c.before;
+  for (std::size_t n : c.chunks) total += n;
+  const std::vector<Item> expected = mixedItems(total, 8);
+  ListStore store;
+  fill(store, std::vector<Item>(expected.begin(), expected.begin() + static_cast<std::ptrdiff_t>(c.before)));
+  std::size_t from = c.before;
+  for (std::size_t n : c.chunks) {
+    store.append(textsOf(expected, from, from + n));
+    ASSERT_EQ(store.count(), static_cast<std::int32_t>(from + n));
+    for (std::size_t i = from; i < from + n; ++i) {
+      ASSERT_EQ(store.handle(static_cast<std::int32_t>(i)), 0u) << "item " << i << " came with a handle";
+      store.setHandle(static_cast<std::int32_t>(i), expected[i].handle);
+    }
+    from += n;
+  }
+  for (std::size_t i = 0; i < total; ++i)
+    ASSERT_EQ(store.handle(static_cast<std::int32_t>(i)), expected[i].handle) << i;
+  for (std::size_t i = 0; i < total; ++i) ASSERT_EQ(store.text(static_cast<std::int32_t>(i)), expected[i].text) << i;
+  expectSame(store, expected);
+}
+
+const AppendCase kAppends[] = {
+    {"IntoAnEmptyStore", 0, {1000}},
+    {"AfterAPartFilledBlock", 100, {70000}},
+    {"OnBlockEdges", 512, {256, 1, 255, 4096}},
+    {"SmallChunks", 3, {1, 2, 3, 500, 7, 0, 260}},
+    {"ChunksOfTheEditor",
+     0,
+     {4096, 4096, 4096, 4096, 4096, 4096, 4096, 4096, 4096, 4096, 4096, 4096, 4096, 4096, 4096, 4096, 4096, 2000}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Chunks, Append, ::testing::ValuesIn(kAppends),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Handles read and changed on their own open a block without its texts;
+// the texts must survive the handles being packed again, and a text
+// change in such a block (an insert, a delete, a sorted search) must find
+// its texts and keep the handles just set.
+TEST(ListStore, HandlesChangedWithoutTextsKeepTheTexts) {
+  std::vector<Item> expected = mixedItems(70000, 9);
+  ListStore store;
+  store.append(textsOf(expected, 0, expected.size()));
+  for (std::size_t i = 0; i < expected.size(); ++i) store.setHandle(static_cast<std::int32_t>(i), expected[i].handle);
+  // From the bottom up this time, and in every third block only.
+  for (std::size_t i = expected.size(); i-- > 0;) {
+    if (i / 256 % 3 != 0) continue;
+    expected[i].handle = ~expected[i].handle;
+    store.setHandle(static_cast<std::int32_t>(i), expected[i].handle);
+  }
+  for (std::size_t i = 0; i < expected.size(); ++i)
+    ASSERT_EQ(store.handle(static_cast<std::int32_t>(i)), expected[i].handle) << i;
+  // Each change lands in a block last opened for a handle.
+  for (std::size_t at : {std::size_t{30000}, std::size_t{256 * 3 + 1}, std::size_t{0}}) {
+    store.setHandle(static_cast<std::int32_t>(at), 0x1234);
+    expected[at].handle = 0x1234;
+    store.insert(static_cast<std::int32_t>(at), "inserted 42");
+    expected.insert(expected.begin() + static_cast<std::ptrdiff_t>(at), Item{"inserted 42", 0});
+    ASSERT_EQ(store.handle(static_cast<std::int32_t>(at + 2)), expected[at + 2].handle);
+    store.erase(static_cast<std::int32_t>(at + 2));
+    expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(at + 2));
+  }
+  expectSame(store, expected);
+}
+
+// A sorted search that meets the block opened for handles alone reads that
+// block's texts as they are.
+TEST(ListStore, SortedSearchFindsTextsOfABlockOpenedForHandles) {
+  std::vector<std::string> sorted;
+  for (int i = 0; i < 2000; ++i) sorted.push_back(lineText(i, 0, 0, 0, 0, 0));
+  std::sort(sorted.begin(), sorted.end());
+  ListStore store;
+  const std::vector<std::string_view> views(sorted.begin(), sorted.end());
+  store.append(views);
+  for (std::int32_t probe : {0, 700, 1999}) {
+    store.setHandle(probe, 1);
+    EXPECT_EQ(store.sortedIndex(sorted[static_cast<std::size_t>(probe)], true), probe + 1);
+    EXPECT_EQ(store.handle(probe), 1u);
   }
 }
 

@@ -52,7 +52,6 @@ Waker* waker() {
 struct ThreadState {
   HAB hab = NULLHANDLE;
   std::shared_ptr<MessageQueue> mailbox;
-  int procDepth = 0;
   ~ThreadState() {
     if (mailbox) destroyQueue(mailbox);
   }
@@ -181,7 +180,13 @@ std::shared_ptr<MessageQueue> findQueue(HMQ hmq) {
   return it == registry().queues.end() ? nullptr : it->second.lock();
 }
 
-int& procDepth() { return threadState().procDepth; }
+int& procDepth() {
+  // Apart from the thread's state: every call of a procedure counts here,
+  // and a value without a destructor is reached without first checking
+  // that it was made.
+  thread_local int depth = 0;
+  return depth;
+}
 
 void serveSends() {
   auto self = currentMailbox();

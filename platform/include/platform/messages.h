@@ -79,6 +79,19 @@ constexpr ULONG LM_QUERYITEMTEXT = 0x0168;
 constexpr ULONG LM_SETITEMHANDLE = 0x0169;
 constexpr ULONG LM_QUERYITEMHANDLE = 0x016A;
 constexpr ULONG LM_DELETEALL = 0x016E;
+// Inserts many items at once: mp1 points to an LBOXINFO, mp2 to an array of
+// its ulItemCount texts (a null text inserts as ""). The items get null
+// handles and land where LM_INSERTITEM would put them one after another;
+// the result is how many were inserted, 0 for a bad index or parameters.
+constexpr ULONG LM_INSERTMULTITEMS = 0x01A1;
+
+struct LBOXINFO {
+  LONG lItemIndex;  // as LM_INSERTITEM takes it: an index, LIT_END or a LIT_SORT code
+  ULONG ulItemCount;
+  ULONG reserved;
+  ULONG reserved2;
+};
+using PLBOXINFO = LBOXINFO*;
 
 // Item indexes travel as whole signed values (MPFROMSHORT or MPFROMLONG);
 // the negative ones below have special meanings. A list may hold more items

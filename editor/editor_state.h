@@ -88,6 +88,8 @@ void invalidatePreview(const EditorState* state);
 // each number a sign and at least four digits: 49 characters for the
 // editor's coordinates.
 constexpr std::size_t kLineTextLength = 49;
+// The longest text: six numbers of a sign and ten digits.
+constexpr std::size_t kWidestLineText = 2 + 6 * 11 + 2 + 2 + 7 + 2 + 2 + 2;
 void formatLineText(const LineRecord* line, char* text);
 void parseLineText(const char* text, LONG values[6]);
 int fillLineList(EditorState* state);  // see the object reader below

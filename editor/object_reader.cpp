@@ -31,8 +31,16 @@
 
 namespace {
 
-// Lines the main thread lists between two looks at the reader's progress.
-constexpr std::size_t kListBatch = 4096;
+// Lines the main thread puts into the list with one message.
+constexpr std::size_t kListBatch = 1024;
+
+// The texts of those lines and the links for their items.
+struct ListBatch {
+  char texts[kListBatch][kWidestLineText + 1];
+  const char* items[kListBatch];
+  ListItemLink* links[kListBatch];
+};
+ListBatch batch;
 
 struct DroppedObject {
   WireObject model;
@@ -243,18 +251,25 @@ int fillLineList(EditorState* state) {
   std::size_t listed = 0;
   for (;;) {
     reader.changed.wait(lock, [&] { return reader.linesRead > listed || reader.finished; });
-    const std::size_t end = std::min(reader.linesRead, listed + kListBatch);
-    if (end == listed) break;
+    const std::size_t read = reader.linesRead;
+    if (read == listed) break;
     WireLine* const displayHead = reader.display->head;
     WireLine* const modelHead = reader.model.head;
     lock.unlock();
-    for (; listed < end; ++listed) {
-      display = listed ? display->next : displayHead;
-      model = listed ? model->next : modelHead;
-      formatLineText(&display->line, textBuffer);
-      const auto index = static_cast<LONG>(listed);
-      WinSendMsg(list, LM_INSERTITEM, MPFROMLONG(index), MPFROMP(textBuffer));
-      WinSendMsg(list, LM_SETITEMHANDLE, MPFROMLONG(index), MPFROMP(newRecord<ListItemLink>(display, model)));
+    while (listed < read) {
+      const std::size_t count = std::min(read - listed, kListBatch);
+      for (std::size_t i = 0; i < count; ++i) {
+        display = display ? display->next : displayHead;
+        model = model ? model->next : modelHead;
+        formatLineText(&display->line, batch.texts[i]);
+        batch.items[i] = batch.texts[i];
+        batch.links[i] = newRecord<ListItemLink>(display, model);
+      }
+      LBOXINFO info{static_cast<LONG>(listed), static_cast<ULONG>(count), 0, 0};
+      WinSendMsg(list, LM_INSERTMULTITEMS, MPFROMP(&info), MPFROMP(batch.items));
+      for (std::size_t i = 0; i < count; ++i)
+        WinSendMsg(list, LM_SETITEMHANDLE, MPFROMLONG(static_cast<LONG>(listed + i)), MPFROMP(batch.links[i]));
+      listed += count;
     }
     lock.lock();
   }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <cstdint>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -66,6 +68,10 @@ TEST(LineText, NumbersOfMoreThanFourDigitsWidenTheText) {
   char text[256];
   formatLineText(&line, text);
   EXPECT_STREQ(text, "( +12345, -99999, +9999 ) - ( -10000, +0000, +2147483647 )");
+  // The widest text of all, which the list's batches make room for.
+  const LineRecord widest{INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};
+  formatLineText(&widest, text);
+  EXPECT_EQ(std::strlen(text), kWidestLineText);
 }
 
 TEST(LineText, ParseTakesNoMoreAndNoFewerDigitsThanTheFieldHolds) {

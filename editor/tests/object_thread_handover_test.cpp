@@ -53,6 +53,13 @@ MRESULT WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case LM_INSERTITEM:
       items.insert(items.begin() + LONGFROMMP(mp1), {static_cast<const char*>(PVOIDFROMMP(mp2)), nullptr});
       return MRFROMLONG(LONGFROMMP(mp1));
+    case LM_INSERTMULTITEMS: {
+      const auto* info = static_cast<const LBOXINFO*>(PVOIDFROMMP(mp1));
+      const auto* texts = static_cast<const char* const*>(PVOIDFROMMP(mp2));
+      for (ULONG i = 0; i < info->ulItemCount; ++i)
+        items.insert(items.begin() + info->lItemIndex + static_cast<LONG>(i), {texts[i], nullptr});
+      return MRFROMLONG(static_cast<LONG>(info->ulItemCount));
+    }
     case LM_SETITEMHANDLE:
       items[static_cast<std::size_t>(LONGFROMMP(mp1))].link = static_cast<const ListItemLink*>(PVOIDFROMMP(mp2));
       return MRFROMLONG(TRUE);

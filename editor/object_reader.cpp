@@ -32,7 +32,7 @@
 namespace {
 
 // Lines the main thread puts into the list with one message.
-constexpr std::size_t kListBatch = 1024;
+constexpr std::size_t kListBatch = 256;
 
 // The texts of those lines and the links for their items.
 struct ListBatch {

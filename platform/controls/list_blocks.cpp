@@ -245,14 +245,20 @@ void unpackTexts(const PackedBlock& p, const TextShapes& shapes, OpenBlock& out)
   std::size_t total = 0;
   BitReader ids(p.texts.get(), 0);
   const char* raw = rawTexts(p);
-  for (std::uint32_t k = 0; k < p.count; ++k) {
-    const auto id = static_cast<std::uint32_t>(ids.read(p.shapeWidth) + p.shapeBase);
-    if (id == 0) {
-      std::size_t length = 0;
-      raw = readLength(raw, length) + length;
-      total += length;
-    } else {
-      total += shapes.length(id - 1);
+  // A block of texts of one shape, as a list of the editor's lines is
+  // made of, needs no count.
+  if (p.shapeWidth == 0 && p.shapeBase != 0) {
+    total = std::size_t{p.count} * shapes.length(p.shapeBase - 1);
+  } else {
+    for (std::uint32_t k = 0; k < p.count; ++k) {
+      const auto id = static_cast<std::uint32_t>(ids.read(p.shapeWidth) + p.shapeBase);
+      if (id == 0) {
+        std::size_t length = 0;
+        raw = readLength(raw, length) + length;
+        total += length;
+      } else {
+        total += shapes.length(id - 1);
+      }
     }
   }
   const std::size_t first = out.text.size();

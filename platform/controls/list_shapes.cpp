@@ -24,6 +24,15 @@ constexpr std::array<char, 200> kDigitPairs = [] {
   return pairs;
 }();
 
+// "0000" to "9999" as text, the first digit in the lowest byte; 40 KB.
+constexpr std::array<std::uint32_t, 10000> kFourDigits = [] {
+  std::array<std::uint32_t, 10000> texts{};
+  for (std::uint32_t i = 0; i < 10000; ++i) {
+    texts[i] = (0x30 + i / 1000) | (0x30 + i / 100 % 10) << 8 | (0x30 + i / 10 % 10) << 16 | (0x30 + i % 10) << 24;
+  }
+  return texts;
+}();
+
 // The longest digit run whose value always fits 64 bits, and the longest
 // that still fits with the sign's bit beside it.
 constexpr std::size_t kMaxRun = 19;
@@ -60,28 +69,13 @@ std::uint64_t eightDigits(std::uint64_t word) {
 }
 
 // The eight decimal digits of a value below 10^8, leading zeros included,
-// as text, the first in the lowest byte: split into halves of four digits,
-// then pairs, then digits, each split one multiply for all lanes at once
-// (x * 5243 >> 19 is x / 100 below 43,699; x * 103 >> 10 is x / 10 below
-// 179). Saving a large object reads every text back, which puts back six
-// runs per line.
+// as text, the first in the lowest byte, from two table entries: a table
+// read waits far less than splitting the value by multiplies, and saving a
+// large object reads every text back, six runs per line. Most numbers in
+// list texts have at most four digits and skip the division.
 std::uint64_t eightDigitsText(std::uint64_t value) {
-  // Most numbers in list texts have at most four digits: they skip the
-  // first split and its division.
-  if (value < 10000) {
-    std::uint64_t word = value;
-    const std::uint64_t hundreds = (word * 5243) >> 19;
-    word = hundreds | (word - hundreds * 100) << 16;
-    const std::uint64_t tens = ((word * 103) >> 10) & 0x000F000Fu;
-    word = tens | (word - tens * 10) << 8;
-    return (word << 32) | kEach(0x30);
-  }
-  std::uint64_t word = value / 10000 | (value % 10000) << 32;
-  const std::uint64_t hundreds = ((word * 5243) >> 19) & 0x0000007F0000007Fu;
-  word = hundreds | (word - hundreds * 100) << 16;
-  const std::uint64_t tens = ((word * 103) >> 10) & 0x000F000F000F000Fu;
-  word = tens | (word - tens * 10) << 8;
-  return word | kEach(0x30);
+  if (value < 10000) return std::uint64_t{kFourDigits[value]} << 32 | kFourDigits[0];
+  return std::uint64_t{kFourDigits[value % 10000]} << 32 | kFourDigits[value / 10000];
 }
 
 // What each byte of a text of a shape is.

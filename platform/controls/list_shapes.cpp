@@ -287,9 +287,6 @@ std::uint32_t TextShapes::add(std::string_view key, std::uint32_t runs) {
 char* TextShapes::join(std::uint32_t shape, const std::uint64_t* numbers, char* out) const {
   const Shape& s = shapes_[shape];
   const Part* part = s.parts.data();
-  // A run's digits, made once for the two words it may span.
-  std::uint32_t made = UINT32_MAX;
-  std::uint64_t digits = 0;
   char* at = out;
   for (const OutWord& w : s.outWords) {
     std::uint64_t word = w.fixed;
@@ -299,11 +296,7 @@ char* TextShapes::join(std::uint32_t shape, const std::uint64_t* numbers, char* 
       if (part->kind == Part::kSign) {
         bytes = value & 1 ? '-' : '+';
       } else {
-        if (made != part->run) {
-          made = part->run;
-          digits = eightDigitsText(part->kind == Part::kSignedDigits ? value >> 1 : value);
-        }
-        bytes = digits;
+        bytes = eightDigitsText(part->kind == Part::kSignedDigits ? value >> 1 : value);
       }
       word |= ((bytes << part->left) >> part->right) & part->mask;
     }

@@ -184,7 +184,8 @@ void TextShapes::prepareJoining(Shape& shape, const std::string& bytes, const st
   std::vector<std::vector<Part>> parts(words);
   // The bytes [from, to) of a value whose first byte would go to `base`
   // (before the text's start for a run that ends within its first word).
-  auto put = [&](Part::Kind kind, std::uint32_t run, std::int64_t base, std::size_t from, std::size_t to) {
+  auto put = [&](Part::Kind kind, std::uint32_t run, std::int64_t base, std::size_t from, std::size_t to,
+                 std::size_t sign) {
     for (std::size_t word = from / 8; word * 8 < to; ++word) {
       const std::int64_t offset = base - static_cast<std::int64_t>(word * 8);
       std::uint64_t mask = 0;
@@ -192,7 +193,8 @@ void TextShapes::prepareJoining(Shape& shape, const std::string& bytes, const st
         mask |= std::uint64_t{0xFF} << (8 * (b - word * 8));
       }
       parts[word].push_back({kind, static_cast<std::uint8_t>(offset > 0 ? 8 * offset : 0),
-                             static_cast<std::uint8_t>(offset < 0 ? -8 * offset : 0), run, mask});
+                             static_cast<std::uint8_t>(offset < 0 ? -8 * offset : 0), static_cast<std::uint8_t>(sign),
+                             run, mask});
     }
   };
   for (std::uint32_t r = 0; r < shape.digits.size(); ++r) {
@@ -201,12 +203,18 @@ void TextShapes::prepareJoining(Shape& shape, const std::string& bytes, const st
       shape.longRuns.push_back(r);
       continue;
     }
-    if (run.sign != kNoSign) put(Part::kSign, r, static_cast<std::int64_t>(run.sign), run.sign, run.sign + 1);
     // The run ends where the word that matches() reads it from, shifted,
     // ends; eightDigitsText() puts the digits at the top of its 8 bytes.
     const std::size_t end = run.at + 8 - run.shift / 8;
-    put(run.sign == kNoSign ? Part::kDigits : Part::kSignedDigits, r, static_cast<std::int64_t>(end) - 8,
-        end - run.length, end);
+    const std::int64_t base = static_cast<std::int64_t>(end) - 8;
+    if (run.sign == kNoSign) {
+      put(Part::kDigits, r, base, end - run.length, end, 0);
+    } else if (run.length < 8) {
+      put(Part::kSignAndDigits, r, base, run.sign, end, 8 * (7 - run.length));
+    } else {
+      put(Part::kSign, r, static_cast<std::int64_t>(run.sign), run.sign, run.sign + 1, 0);
+      put(Part::kSignedDigits, r, base, end - run.length, end, 0);
+    }
   }
   for (std::size_t word = 0; word < words; ++word) {
     std::uint64_t value;
@@ -292,11 +300,16 @@ char* TextShapes::join(std::uint32_t shape, const std::uint64_t* numbers, char* 
     std::uint64_t word = w.fixed;
     for (const Part* const end = part + w.parts; part != end; ++part) {
       const std::uint64_t value = numbers[part->run];
-      std::uint64_t bytes;
-      if (part->kind == Part::kSign) {
-        bytes = value & 1 ? '-' : '+';
-      } else {
-        bytes = eightDigitsText(part->kind == Part::kSignedDigits ? value >> 1 : value);
+      // '+' is 0x2B, '-' 0x2D.
+      const std::uint64_t sign = 0x2B + 2 * (value & 1);
+      std::uint64_t bytes = sign;
+      switch (part->kind) {
+        case Part::kDigits: bytes = eightDigitsText(value); break;
+        case Part::kSignAndDigits:
+          bytes = (eightDigitsText(value >> 1) & ~(std::uint64_t{0xFF} << part->sign)) | sign << part->sign;
+          break;
+        case Part::kSignedDigits: bytes = eightDigitsText(value >> 1); break;
+        case Part::kSign: break;
       }
       word |= ((bytes << part->left) >> part->right) & part->mask;
     }

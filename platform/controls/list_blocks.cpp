@@ -12,9 +12,10 @@ namespace {
 // Values of `width` bits (0 to 64) one after another in 64-bit words,
 // low bits first; a value may straddle two words. Width 0 stores nothing
 // and reads 0, which is how a block whose items all agree costs no bits.
-// The writer needs a word after the last that it writes bits to: it
-// writes each value's high part to the next word, zeros if it does not
-// straddle, because whether it straddles is hard to predict.
+// Both need a word after the last that holds bits: the writer writes each
+// value's high part to the next word, zeros if it does not straddle, and
+// the reader reads it, because whether a value straddles is hard to
+// predict.
 class BitWriter {
  public:
   explicit BitWriter(std::uint64_t* words) : words_(words) {}
@@ -40,8 +41,7 @@ class BitReader {
     if (width == 0) return 0;
     const std::size_t word = bit_ / 64;
     const unsigned offset = bit_ % 64;
-    std::uint64_t value = words_[word] >> offset;
-    if (offset + width > 64) value |= words_[word + 1] << (64 - offset);
+    const std::uint64_t value = words_[word] >> offset | words_[word + 1] << 1 << (63 - offset);
     bit_ += width;
     return width == 64 ? value : value & ((std::uint64_t{1} << width) - 1);
   }
@@ -189,7 +189,7 @@ void packTexts(std::span<const std::string_view> texts, TextShapes& shapes, std:
 
   const std::size_t words = bitWords(p) + (rawBytes + 7) / 8;
   if (words == 0) return;
-  p.texts = std::make_unique<std::uint64_t[]>(words + 1);  // the writer's spare word
+  p.texts = std::make_unique<std::uint64_t[]>(words + 1);  // the spare word
   BitWriter bits(p.texts.get());
   for (std::uint32_t id : ids) bits.write(id - p.shapeBase, p.shapeWidth);
   for (std::size_t i = 0; i < numberCount; ++i) bits.write(numbers[i] - p.numberBase, p.numberWidth);
@@ -221,7 +221,7 @@ void packHandles(const std::uintptr_t* handles, PackedBlock& p) {
   p.deltaWidth = static_cast<std::uint8_t>(widthOf(static_cast<std::uint64_t>(highDelta) - p.deltaBase));
   if (p.deltaWidth == 0) return;
   const std::size_t words = ((p.count - 1) * std::size_t{p.deltaWidth} + 63) / 64;
-  p.handles = std::make_unique<std::uint64_t[]>(words + 1);  // the writer's spare word
+  p.handles = std::make_unique<std::uint64_t[]>(words + 1);  // the spare word
   BitWriter bits(p.handles.get());
   for (std::size_t k = 1; k < p.count; ++k) {
     bits.write(std::uint64_t{handles[k]} - handles[k - 1] - p.deltaBase, p.deltaWidth);
@@ -245,14 +245,20 @@ void unpackTexts(const PackedBlock& p, const TextShapes& shapes, OpenBlock& out)
   std::size_t total = 0;
   BitReader ids(p.texts.get(), 0);
   const char* raw = rawTexts(p);
-  for (std::uint32_t k = 0; k < p.count; ++k) {
-    const auto id = static_cast<std::uint32_t>(ids.read(p.shapeWidth) + p.shapeBase);
-    if (id == 0) {
-      std::size_t length = 0;
-      raw = readLength(raw, length) + length;
-      total += length;
-    } else {
-      total += shapes.length(id - 1);
+  // A block of texts of one shape, as a list of the editor's lines is
+  // made of, needs no count.
+  if (p.shapeWidth == 0 && p.shapeBase != 0) {
+    total = std::size_t{p.count} * shapes.length(p.shapeBase - 1);
+  } else {
+    for (std::uint32_t k = 0; k < p.count; ++k) {
+      const auto id = static_cast<std::uint32_t>(ids.read(p.shapeWidth) + p.shapeBase);
+      if (id == 0) {
+        std::size_t length = 0;
+        raw = readLength(raw, length) + length;
+        total += length;
+      } else {
+        total += shapes.length(id - 1);
+      }
     }
   }
   const std::size_t first = out.text.size();

@@ -75,7 +75,7 @@ void packHandles(const std::uintptr_t* handles, PackedBlock& into);
 PackedBlock pack(const OpenBlock& block, std::size_t from, std::size_t to, TextShapes& shapes,
                  std::vector<std::uint64_t>& numbers);
 
-// Append the texts, with their starts, or the handles of `packed` to `out`.
+// Appends the texts, with their starts, or the handles of `packed` to `out`.
 void unpackTexts(const PackedBlock& packed, const TextShapes& shapes, OpenBlock& out);
 void unpackHandles(const PackedBlock& packed, std::vector<std::uintptr_t>& out);
 

@@ -24,6 +24,15 @@ constexpr std::array<char, 200> kDigitPairs = [] {
   return pairs;
 }();
 
+// "0000" to "9999" as text, the first digit in the lowest byte; 40 KB.
+constexpr std::array<std::uint32_t, 10000> kFourDigits = [] {
+  std::array<std::uint32_t, 10000> texts{};
+  for (std::uint32_t i = 0; i < 10000; ++i) {
+    texts[i] = (0x30 + i / 1000) | (0x30 + i / 100 % 10) << 8 | (0x30 + i / 10 % 10) << 16 | (0x30 + i % 10) << 24;
+  }
+  return texts;
+}();
+
 // The longest digit run whose value always fits 64 bits, and the longest
 // that still fits with the sign's bit beside it.
 constexpr std::size_t kMaxRun = 19;
@@ -60,28 +69,13 @@ std::uint64_t eightDigits(std::uint64_t word) {
 }
 
 // The eight decimal digits of a value below 10^8, leading zeros included,
-// as text, the first in the lowest byte: split into halves of four digits,
-// then pairs, then digits, each split one multiply for all lanes at once
-// (x * 5243 >> 19 is x / 100 below 43,699; x * 103 >> 10 is x / 10 below
-// 179). Saving a large object reads every text back, which puts back six
-// runs per line.
+// as text, the first in the lowest byte, from two table entries: a table
+// read waits far less than splitting the value by multiplies, and saving a
+// large object reads every text back, six runs per line. Most numbers in
+// list texts have at most four digits and skip the division.
 std::uint64_t eightDigitsText(std::uint64_t value) {
-  // Most numbers in list texts have at most four digits: they skip the
-  // first split and its division.
-  if (value < 10000) {
-    std::uint64_t word = value;
-    const std::uint64_t hundreds = (word * 5243) >> 19;
-    word = hundreds | (word - hundreds * 100) << 16;
-    const std::uint64_t tens = ((word * 103) >> 10) & 0x000F000Fu;
-    word = tens | (word - tens * 10) << 8;
-    return (word << 32) | kEach(0x30);
-  }
-  std::uint64_t word = value / 10000 | (value % 10000) << 32;
-  const std::uint64_t hundreds = ((word * 5243) >> 19) & 0x0000007F0000007Fu;
-  word = hundreds | (word - hundreds * 100) << 16;
-  const std::uint64_t tens = ((word * 103) >> 10) & 0x000F000F000F000Fu;
-  word = tens | (word - tens * 10) << 8;
-  return word | kEach(0x30);
+  if (value < 10000) return std::uint64_t{kFourDigits[value]} << 32 | kFourDigits[0];
+  return std::uint64_t{kFourDigits[value % 10000]} << 32 | kFourDigits[value / 10000];
 }
 
 // What each byte of a text of a shape is.
@@ -190,7 +184,8 @@ void TextShapes::prepareJoining(Shape& shape, const std::string& bytes, const st
   std::vector<std::vector<Part>> parts(words);
   // The bytes [from, to) of a value whose first byte would go to `base`
   // (before the text's start for a run that ends within its first word).
-  auto put = [&](Part::Kind kind, std::uint32_t run, std::int64_t base, std::size_t from, std::size_t to) {
+  auto put = [&](Part::Kind kind, std::uint32_t run, std::int64_t base, std::size_t from, std::size_t to,
+                 std::size_t sign) {
     for (std::size_t word = from / 8; word * 8 < to; ++word) {
       const std::int64_t offset = base - static_cast<std::int64_t>(word * 8);
       std::uint64_t mask = 0;
@@ -198,7 +193,8 @@ void TextShapes::prepareJoining(Shape& shape, const std::string& bytes, const st
         mask |= std::uint64_t{0xFF} << (8 * (b - word * 8));
       }
       parts[word].push_back({kind, static_cast<std::uint8_t>(offset > 0 ? 8 * offset : 0),
-                             static_cast<std::uint8_t>(offset < 0 ? -8 * offset : 0), run, mask});
+                             static_cast<std::uint8_t>(offset < 0 ? -8 * offset : 0), static_cast<std::uint8_t>(sign),
+                             run, mask});
     }
   };
   for (std::uint32_t r = 0; r < shape.digits.size(); ++r) {
@@ -207,12 +203,18 @@ void TextShapes::prepareJoining(Shape& shape, const std::string& bytes, const st
       shape.longRuns.push_back(r);
       continue;
     }
-    if (run.sign != kNoSign) put(Part::kSign, r, static_cast<std::int64_t>(run.sign), run.sign, run.sign + 1);
     // The run ends where the word that matches() reads it from, shifted,
     // ends; eightDigitsText() puts the digits at the top of its 8 bytes.
     const std::size_t end = run.at + 8 - run.shift / 8;
-    put(run.sign == kNoSign ? Part::kDigits : Part::kSignedDigits, r, static_cast<std::int64_t>(end) - 8,
-        end - run.length, end);
+    const std::int64_t base = static_cast<std::int64_t>(end) - 8;
+    if (run.sign == kNoSign) {
+      put(Part::kDigits, r, base, end - run.length, end, 0);
+    } else if (run.length < 8) {
+      put(Part::kSignAndDigits, r, base, run.sign, end, 8 * (7 - run.length));
+    } else {
+      put(Part::kSign, r, static_cast<std::int64_t>(run.sign), run.sign, run.sign + 1, 0);
+      put(Part::kSignedDigits, r, base, end - run.length, end, 0);
+    }
   }
   for (std::size_t word = 0; word < words; ++word) {
     std::uint64_t value;
@@ -293,23 +295,21 @@ std::uint32_t TextShapes::add(std::string_view key, std::uint32_t runs) {
 char* TextShapes::join(std::uint32_t shape, const std::uint64_t* numbers, char* out) const {
   const Shape& s = shapes_[shape];
   const Part* part = s.parts.data();
-  // A run's digits, made once for the two words it may span.
-  std::uint32_t made = UINT32_MAX;
-  std::uint64_t digits = 0;
   char* at = out;
   for (const OutWord& w : s.outWords) {
     std::uint64_t word = w.fixed;
     for (const Part* const end = part + w.parts; part != end; ++part) {
       const std::uint64_t value = numbers[part->run];
-      std::uint64_t bytes;
-      if (part->kind == Part::kSign) {
-        bytes = value & 1 ? '-' : '+';
-      } else {
-        if (made != part->run) {
-          made = part->run;
-          digits = eightDigitsText(part->kind == Part::kSignedDigits ? value >> 1 : value);
-        }
-        bytes = digits;
+      // '+' is 0x2B, '-' 0x2D.
+      const std::uint64_t sign = 0x2B + 2 * (value & 1);
+      std::uint64_t bytes = sign;
+      switch (part->kind) {
+        case Part::kDigits: bytes = eightDigitsText(value); break;
+        case Part::kSignAndDigits:
+          bytes = (eightDigitsText(value >> 1) & ~(std::uint64_t{0xFF} << part->sign)) | sign << part->sign;
+          break;
+        case Part::kSignedDigits: bytes = eightDigitsText(value >> 1); break;
+        case Part::kSign: break;
       }
       word |= ((bytes << part->left) >> part->right) & part->mask;
     }

@@ -94,9 +94,13 @@ class TextShapes {
   // keeps the processor from waiting on its own stores. Runs longer than
   // a word are written a byte at a time after the words.
   struct Part {
-    enum Kind : std::uint8_t { kDigits, kSignedDigits, kSign } kind;
+    // A run's digits; with its sign put in where the 8 digits of a run of
+    // at most 7 have a leading zero (`sign` bits from the bottom); or a
+    // sign on its own, before a run of 8.
+    enum Kind : std::uint8_t { kDigits, kSignAndDigits, kSignedDigits, kSign } kind;
     std::uint8_t left;   // the value (8 digits, or the sign's byte) shifted left,
     std::uint8_t right;  // then right, by these many bits
+    std::uint8_t sign;
     std::uint32_t run;   // its index among the shape's runs
     std::uint64_t mask;  // the bytes of the word it puts in
   };

@@ -6,6 +6,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -167,6 +168,8 @@ struct MultiInsertCase {
   LONG index;     // lItemIndex
   LONG texts;
 };
+
+void PrintTo(const MultiInsertCase& c, std::ostream* out) { *out << c.name; }
 
 class MultiInsert : public ShownListTest, public ::testing::WithParamInterface<MultiInsertCase> {
  protected:

@@ -60,22 +60,29 @@ namespace {
 // thread keeps the last record it found and takes it again without the
 // table's lock while no window has been destroyed since. Returns the
 // thread's kept record, null when there is no such window.
-const std::shared_ptr<WindowRecord>& lookUp(HWND hwnd) {
-  struct Recent {
-    HWND hwnd = NULLHANDLE;
-    std::uint64_t removals = 0;
-    std::shared_ptr<WindowRecord> record;
-  };
-  thread_local Recent recent;
-  if (recent.record && recent.hwnd == hwnd &&
-      recent.removals == table().removals.load(std::memory_order_acquire))
-    return recent.record;
+struct Recent {
+  HWND hwnd = NULLHANDLE;
+  std::uint64_t removals = 0;
+  std::shared_ptr<WindowRecord> record;
+};
+
+// Out of line, so that the kept record is returned without saving the
+// registers that finding another one needs.
+[[gnu::noinline]] const std::shared_ptr<WindowRecord>& lookUpInTable(HWND hwnd, Recent& recent) {
   std::lock_guard lock(table().mutex);
   const auto& byHandle = table().byHandle;
   const bool known = hwnd >= kFirstWindow && hwnd - kFirstWindow < byHandle.size();
   recent = {hwnd, table().removals.load(std::memory_order_relaxed),
             known ? byHandle[hwnd - kFirstWindow] : nullptr};
   return recent.record;
+}
+
+const std::shared_ptr<WindowRecord>& lookUp(HWND hwnd) {
+  thread_local Recent recent;
+  if (recent.record && recent.hwnd == hwnd &&
+      recent.removals == table().removals.load(std::memory_order_acquire))
+    return recent.record;
+  return lookUpInTable(hwnd, recent);
 }
 
 }  // namespace

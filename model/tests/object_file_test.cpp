@@ -246,7 +246,7 @@ TEST(ObjectFileWriter, LinesHandedOverInBatchesGiveTheSameFileAsTheObject) {
   std::vector<LineRecord> lines;
   for (int i = 0; i < 9000; ++i) lines.push_back({i % 1000, -(i % 999), i % 7, -(i % 13), i % 1000, 99999 - i});
   for (const LineRecord& line : lines) appendLine(object.get(), &line);
-  object->header = {1, 2, 3, 4, 5, 6, 7, -8, 9, 1};
+  object->header = {1, 2, 3, 4, 5, 6, 7, 8, 9, 1};
   const std::string whole = folder.file("whole.lnz"), batched = folder.file("batched.lnz");
   ASSERT_EQ(writeObjectFile(whole.c_str(), object.get()), OBJ_OK);
   // Batches of uneven sizes, some smaller than asked for.

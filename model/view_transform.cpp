@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <vector>
+
+#include "platform/both_cores.h"
 
 #include "model/wrapping.h"
 
@@ -208,37 +211,97 @@ void translateLines(WireObject* object, std::int32_t dx, std::int32_t dy) {
   for (WireLine* line = object->head; line; line = line->next) translateRecord(line->line, dx, dy);
 }
 
-void transformForView(const WireObject* source, WireObject* destination, float angleX, float angleY, float angleZ,
-                      float depthOffset, std::int32_t distance, std::int32_t dx, std::int32_t dy) {
-  const Rotation rotation = rotationFor(angleX, angleY, angleZ);
-  const ViewSteps steps(depthOffset, distance, dx, dy);
+namespace {
+
+// The whole chain for the lines at positions first to limit - 1 of both
+// lists (to the end of either when limit is negative), with exactly the
+// results of one pass over all of them.
+void transformPositions(const Rotation& rotation, const ViewSteps& steps, const WireObject* source,
+                        WireObject* destination, std::int64_t first, std::int64_t limit) {
   const WireLine* from = source->head;
   WireLine* to = destination->head;
+  // Both walks stop where their own list ends.
+  for (std::int64_t i = 0; i < first && to; ++i) {
+    to = to->next;
+    if (from) from = from->next;
+  }
+  std::int64_t left = limit < 0 ? INT64_MAX : limit - first;
 #if defined(__SSE2__)
   const PairedChain paired(rotation, steps);
-  for (; from && to; from = from->next, to = to->next) {
+  for (; from && to && left > 0; from = from->next, to = to->next, --left) {
     if (paired.apply(from->line, &to->line)) [[likely]]
       continue;
     rotation.apply(from->line, &to->line);
     steps.apply(to->line);
   }
 #else
-  for (; from && to; from = from->next, to = to->next) {
+  for (; from && to && left > 0; from = from->next, to = to->next, --left) {
     rotation.apply(from->line, &to->line);
     steps.apply(to->line);
   }
 #endif
   // Lines of a longer destination are not turned, but the later steps
   // still reach them, as they would one operation after another.
-  for (; to; to = to->next) steps.apply(to->line);
+  for (; to && left > 0; to = to->next, --left) steps.apply(to->line);
+}
+
+}  // namespace
+
+void transformForView(const WireObject* source, WireObject* destination, float angleX, float angleY, float angleZ,
+                      float depthOffset, std::int32_t distance, std::int32_t dx, std::int32_t dy) {
+  const Rotation rotation = rotationFor(angleX, angleY, angleZ);
+  const ViewSteps steps(depthOffset, distance, dx, dy);
+  // A large object is turned on both cores, each line by one of them. Where
+  // the second core starts takes a walk to find; the count of lines the
+  // source was read with tells how far to go without a walk to count them.
+  // Any split gives the same results, so an object edited since its read
+  // is merely split less evenly. The second core walks its way to the split
+  // before it turns anything, and a walk costs about half as much as a turn,
+  // so the calling thread takes the larger share.
+  constexpr std::int32_t kLinesForTwoCores = 65536;
+  if (source->lineCount >= kLinesForTwoCores) {
+    const std::int64_t split = std::int64_t{source->lineCount} * 2 / 3;
+    auto half = [&](int which) {
+      if (which == 0) {
+        transformPositions(rotation, steps, source, destination, 0, split);
+      } else {
+        transformPositions(rotation, steps, source, destination, split, -1);
+      }
+    };
+    runOnBothCores(half);
+  } else {
+    transformPositions(rotation, steps, source, destination, 0, -1);
+  }
   for (int i = 0; i < 4; ++i) rotation.apply(source->bounds[i], &destination->bounds[i]);
 }
 
-void drawLines(const WireObject* object, HPS hps) {
-  for (const WireLine* line = object->head; line; line = line->next) {
-    const POINTL start{line->line.x1, line->line.y1};
-    const POINTL end{line->line.x2, line->line.y2};
-    GpiMove(hps, &start);
-    GpiLine(hps, &end);
+namespace {
+
+// Copies the ends of up to `room` lines from *line on into points and
+// moves *line past them; returns how many points were written.
+LONG gatherEnds(const WireLine** line, POINTL* points, LONG room) {
+  LONG count = 0;
+  for (const WireLine* at = *line; at && room > 0; at = at->next, --room) {
+    points[count++] = {at->line.x1, at->line.y1};
+    points[count++] = {at->line.x2, at->line.y2};
+    *line = at->next;
   }
+  return count;
+}
+
+}  // namespace
+
+void drawLines(const WireObject* object, HPS hps) {
+  // Batches of lines, so that a presentation space may spread a large one
+  // over both cores. A small object fits the first batch, on the stack;
+  // the rest go in batches of a bounded size, which keeps the memory a
+  // million lines take for drawing to a few hundred KiB.
+  constexpr LONG kFirstBatch = 256;
+  constexpr LONG kBatch = 16384;
+  const WireLine* line = object->head;
+  POINTL first[2 * kFirstBatch] = {};
+  GpiPolyLineDisjoint(hps, gatherEnds(&line, first, kFirstBatch), first);
+  if (!line) return;
+  std::vector<POINTL> batch(2 * kBatch);
+  while (line) GpiPolyLineDisjoint(hps, gatherEnds(&line, batch.data(), kBatch), batch.data());
 }

@@ -46,5 +46,6 @@ void translateLines(WireObject* object, std::int32_t dx, std::int32_t dy);
 void transformForView(const WireObject* source, WireObject* destination, float angleX, float angleY, float angleZ,
                       float depthOffset, std::int32_t distance, std::int32_t dx, std::int32_t dy);
 
-// Draws every line in list order: GpiMove to (x1, y1), GpiLine to (x2, y2).
+// Draws every line, in list order, with GpiPolyLineDisjoint: the same as
+// GpiMove to (x1, y1) and GpiLine to (x2, y2) for each.
 void drawLines(const WireObject* object, HPS hps);

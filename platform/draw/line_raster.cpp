@@ -17,7 +17,7 @@ StepPosition positionOfStep(Wide i, std::int64_t M, std::int64_t N) {
 
 }  // namespace
 
-bool clipLine(int width, int height, POINTL from, POINTL to, LineSteps* steps) {
+bool clipLine(ClipArea area, POINTL from, POINTL to, LineSteps* steps) {
   const std::int64_t x0 = from.x, y0 = from.y, x1 = to.x, y1 = to.y;
   const std::int64_t adx = x1 >= x0 ? x1 - x0 : x0 - x1;
   const std::int64_t ady = y1 >= y0 ? y1 - y0 : y0 - y1;
@@ -31,26 +31,28 @@ bool clipLine(int width, int height, POINTL from, POINTL to, LineSteps* steps) {
   const std::int64_t M = xMajor ? adx : ady, N = xMajor ? ady : adx;
   const int sm = xMajor ? sx : sy, sn = xMajor ? sy : sx;
   *steps = {xMajor, sm, sn, m0, n0, M, N, 0, M, {0, M}, {N, M}};
-  const bool inside =
-      x0 >= 0 && x0 < width && x1 >= 0 && x1 < width && y0 >= 0 && y0 < height && y1 >= 0 && y1 < height;
+  const bool inside = x0 >= 0 && x0 < area.width && x1 >= 0 && x1 < area.width && y0 >= area.bottom &&
+                      y0 < area.top && y1 >= area.bottom && y1 < area.top;
   // A line inside the image needs no division: all its steps are drawn,
   // and the last lands on the far end itself.
   if (inside) return true;
 
-  const std::int64_t limitM = xMajor ? width : height, limitN = xMajor ? height : width;
+  // The first and last coordinates inside, along each axis.
+  const std::int64_t lowM = xMajor ? 0 : area.bottom, highM = xMajor ? area.width - 1 : area.top - 1;
+  const std::int64_t lowN = xMajor ? area.bottom : 0, highN = xMajor ? area.top - 1 : area.width - 1;
   Wide first = 0, last = M;
   // Steps whose major coordinate lies inside.
   if (sm > 0) {
-    first = std::max<Wide>(first, -m0);
-    last = std::min<Wide>(last, limitM - 1 - m0);
+    first = std::max<Wide>(first, lowM - m0);
+    last = std::min<Wide>(last, highM - m0);
   } else {
-    first = std::max<Wide>(first, m0 - (limitM - 1));
-    last = std::min<Wide>(last, m0);
+    first = std::max<Wide>(first, m0 - highM);
+    last = std::min<Wide>(last, m0 - lowM);
   }
   // Minor offsets k (0 <= k <= N) that lie inside, then the steps that
   // give them: k(i) = floor((2iN + M) / 2M) never decreases.
-  const Wide kLow = sn > 0 ? -n0 : n0 - (limitN - 1);
-  const Wide kHigh = sn > 0 ? limitN - 1 - n0 : n0;
+  const Wide kLow = sn > 0 ? lowN - n0 : n0 - highN;
+  const Wide kHigh = sn > 0 ? highN - n0 : n0 - lowN;
   if (kHigh < 0 || kLow > N) return false;
   if (kLow > 0) first = std::max(first, ceilDiv(Wide{2} * M * kLow - M, Wide{2} * N));
   if (kHigh < N) last = std::min(last, ceilDiv(Wide{2} * M * (kHigh + 1) - M, Wide{2} * N) - 1);
@@ -67,7 +69,7 @@ bool clipLine(int width, int height, POINTL from, POINTL to, LineSteps* steps) {
 void rasterLine(std::uint32_t* bits, int width, int height, std::ptrdiff_t stride, POINTL from, POINTL to,
                 std::uint32_t pixel) {
   LineSteps line;
-  if (!bits || width <= 0 || height <= 0 || !clipLine(width, height, from, to, &line)) return;
+  if (!bits || width <= 0 || height <= 0 || !clipLine({width, 0, height}, from, to, &line)) return;
   const bool xMajor = line.xMajor;
   const std::int64_t m0 = line.majorStart, n0 = line.minorStart, M = line.major, N = line.minor;
   const int sm = line.majorSign, sn = line.minorSign;

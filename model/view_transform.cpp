@@ -5,8 +5,6 @@
 #include <initializer_list>
 #include <vector>
 
-#include "platform/both_cores.h"
-
 #include "model/wrapping.h"
 
 namespace {
@@ -211,67 +209,29 @@ void translateLines(WireObject* object, std::int32_t dx, std::int32_t dy) {
   for (WireLine* line = object->head; line; line = line->next) translateRecord(line->line, dx, dy);
 }
 
-namespace {
-
-// The whole chain for the lines at positions first to limit - 1 of both
-// lists (to the end of either when limit is negative), with exactly the
-// results of one pass over all of them.
-void transformPositions(const Rotation& rotation, const ViewSteps& steps, const WireObject* source,
-                        WireObject* destination, std::int64_t first, std::int64_t limit) {
+void transformForView(const WireObject* source, WireObject* destination, float angleX, float angleY, float angleZ,
+                      float depthOffset, std::int32_t distance, std::int32_t dx, std::int32_t dy) {
+  const Rotation rotation = rotationFor(angleX, angleY, angleZ);
+  const ViewSteps steps(depthOffset, distance, dx, dy);
   const WireLine* from = source->head;
   WireLine* to = destination->head;
-  // Both walks stop where their own list ends.
-  for (std::int64_t i = 0; i < first && to; ++i) {
-    to = to->next;
-    if (from) from = from->next;
-  }
-  std::int64_t left = limit < 0 ? INT64_MAX : limit - first;
 #if defined(__SSE2__)
   const PairedChain paired(rotation, steps);
-  for (; from && to && left > 0; from = from->next, to = to->next, --left) {
+  for (; from && to; from = from->next, to = to->next) {
     if (paired.apply(from->line, &to->line)) [[likely]]
       continue;
     rotation.apply(from->line, &to->line);
     steps.apply(to->line);
   }
 #else
-  for (; from && to && left > 0; from = from->next, to = to->next, --left) {
+  for (; from && to; from = from->next, to = to->next) {
     rotation.apply(from->line, &to->line);
     steps.apply(to->line);
   }
 #endif
   // Lines of a longer destination are not turned, but the later steps
   // still reach them, as they would one operation after another.
-  for (; to && left > 0; to = to->next, --left) steps.apply(to->line);
-}
-
-}  // namespace
-
-void transformForView(const WireObject* source, WireObject* destination, float angleX, float angleY, float angleZ,
-                      float depthOffset, std::int32_t distance, std::int32_t dx, std::int32_t dy) {
-  const Rotation rotation = rotationFor(angleX, angleY, angleZ);
-  const ViewSteps steps(depthOffset, distance, dx, dy);
-  // A large object is turned on both cores, each line by one of them. Where
-  // the second core starts takes a walk to find; the count of lines the
-  // source was read with tells how far to go without a walk to count them.
-  // Any split gives the same results, so an object edited since its read
-  // is merely split less evenly. The second core walks its way to the split
-  // before it turns anything, and a walk costs about half as much as a turn,
-  // so the calling thread takes the larger share.
-  constexpr std::int32_t kLinesForTwoCores = 65536;
-  if (source->lineCount >= kLinesForTwoCores) {
-    const std::int64_t split = std::int64_t{source->lineCount} * 2 / 3;
-    auto half = [&](int which) {
-      if (which == 0) {
-        transformPositions(rotation, steps, source, destination, 0, split);
-      } else {
-        transformPositions(rotation, steps, source, destination, split, -1);
-      }
-    };
-    runOnBothCores(half);
-  } else {
-    transformPositions(rotation, steps, source, destination, 0, -1);
-  }
+  for (; to; to = to->next) steps.apply(to->line);
   for (int i = 0; i < 4; ++i) rotation.apply(source->bounds[i], &destination->bounds[i]);
 }
 

@@ -216,6 +216,24 @@ TEST(DrawLines, DrawsEveryLineAsMoveThenLineInListOrder) {
   EXPECT_TRUE(untouched.calls.empty());
 }
 
+// Lines go out in batches: none is lost or drawn twice where one batch ends
+// and the next begins.
+TEST(DrawLines, EveryLineOnceAcrossBatches) {
+  for (int count : {255, 256, 257, 256 + 16384, 256 + 16384 + 1, 256 + 2 * 16384 + 5}) {
+    std::vector<LineRecord> lines;
+    std::vector<Call> expected;
+    for (int i = 0; i < count; ++i) {
+      lines.push_back({i, -i, 0, i + 1, 2 * i, 0});
+      expected.push_back({Op::Move, 0, {i, -i}});
+      expected.push_back({Op::Line, 0, {i + 1, 2 * i}});
+    }
+    OwnedObject object(lines);
+    RecordingPresentationSpace space;
+    drawLines(object.get(), &space);
+    EXPECT_TRUE(space.calls == expected) << count << " lines";
+  }
+}
+
 }  // namespace
 
 namespace {

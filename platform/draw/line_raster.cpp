@@ -7,12 +7,47 @@ namespace {
 using Wide = __int128;  // products of two 33-bit extents
 
 // Smallest integer >= a / b, for b > 0.
-Wide ceilDiv(Wide a, Wide b) { return a >= 0 ? (a + b - 1) / b : -((-a) / b); }
+template <typename Int>
+Int ceilDiv(Int a, Int b) {
+  return a >= 0 ? (a + b - 1) / b : -((-a) / b);
+}
 
 // Where step i lands, for 0 <= i <= M and M > 0.
-StepPosition positionOfStep(Wide i, std::int64_t M, std::int64_t N) {
-  const Wide numerator = Wide{2} * i * N + M;
-  return {static_cast<std::int64_t>(numerator / (Wide{2} * M)), static_cast<std::int64_t>(numerator % (Wide{2} * M))};
+template <typename Int>
+StepPosition positionOfStep(Int i, std::int64_t M, std::int64_t N) {
+  const Int numerator = Int{2} * i * N + M;
+  return {static_cast<std::int64_t>(numerator / (Int{2} * M)), static_cast<std::int64_t>(numerator % (Int{2} * M))};
+}
+
+// The steps inside: those whose major coordinate lies from lowM to highM
+// and whose minor one from lowN to highN. Int holds 2 M N and more.
+template <typename Int>
+bool clipSteps(std::int64_t lowM, std::int64_t highM, std::int64_t lowN, std::int64_t highN, LineSteps* steps) {
+  const std::int64_t m0 = steps->majorStart, n0 = steps->minorStart, M = steps->major, N = steps->minor;
+  Int first = 0, last = M;
+  // Steps whose major coordinate lies inside.
+  if (steps->majorSign > 0) {
+    first = std::max<Int>(first, lowM - m0);
+    last = std::min<Int>(last, highM - m0);
+  } else {
+    first = std::max<Int>(first, m0 - highM);
+    last = std::min<Int>(last, m0 - lowM);
+  }
+  // Minor offsets k (0 <= k <= N) that lie inside, then the steps that
+  // give them: k(i) = floor((2iN + M) / 2M) never decreases.
+  const Int kLow = steps->minorSign > 0 ? lowN - n0 : n0 - highN;
+  const Int kHigh = steps->minorSign > 0 ? highN - n0 : n0 - lowN;
+  if (kHigh < 0 || kLow > N) return false;
+  if (kLow > 0) first = std::max(first, ceilDiv<Int>(Int{2} * M * kLow - M, Int{2} * N));
+  if (kHigh < N) last = std::min(last, ceilDiv<Int>(Int{2} * M * (kHigh + 1) - M, Int{2} * N) - 1);
+  if (first > last) return false;
+  steps->first = static_cast<std::int64_t>(first);
+  steps->last = static_cast<std::int64_t>(last);
+  if (M > 0) {
+    steps->atFirst = positionOfStep<Int>(first, M, N);
+    steps->atLast = positionOfStep<Int>(last, M, N);
+  }
+  return true;
 }
 
 }  // namespace
@@ -40,30 +75,11 @@ bool clipLine(ClipArea area, POINTL from, POINTL to, LineSteps* steps) {
   // The first and last coordinates inside, along each axis.
   const std::int64_t lowM = xMajor ? 0 : area.bottom, highM = xMajor ? area.width - 1 : area.top - 1;
   const std::int64_t lowN = xMajor ? area.bottom : 0, highN = xMajor ? area.top - 1 : area.width - 1;
-  Wide first = 0, last = M;
-  // Steps whose major coordinate lies inside.
-  if (sm > 0) {
-    first = std::max<Wide>(first, lowM - m0);
-    last = std::min<Wide>(last, highM - m0);
-  } else {
-    first = std::max<Wide>(first, m0 - highM);
-    last = std::min<Wide>(last, m0 - lowM);
-  }
-  // Minor offsets k (0 <= k <= N) that lie inside, then the steps that
-  // give them: k(i) = floor((2iN + M) / 2M) never decreases.
-  const Wide kLow = sn > 0 ? lowN - n0 : n0 - highN;
-  const Wide kHigh = sn > 0 ? highN - n0 : n0 - lowN;
-  if (kHigh < 0 || kLow > N) return false;
-  if (kLow > 0) first = std::max(first, ceilDiv(Wide{2} * M * kLow - M, Wide{2} * N));
-  if (kHigh < N) last = std::min(last, ceilDiv(Wide{2} * M * (kHigh + 1) - M, Wide{2} * N) - 1);
-  if (first > last) return false;
-  steps->first = static_cast<std::int64_t>(first);
-  steps->last = static_cast<std::int64_t>(last);
-  if (M > 0) {
-    steps->atFirst = positionOfStep(first, M, N);
-    steps->atLast = positionOfStep(last, M, N);
-  }
-  return true;
+  // The products are of M and of minor offsets up to N; for lines shorter
+  // than 2^28, as those in and around a window are, they fit 64 bits,
+  // whose division costs a fraction of the 128-bit one.
+  if (M < (std::int64_t{1} << 28)) return clipSteps<std::int64_t>(lowM, highM, lowN, highN, steps);
+  return clipSteps<Wide>(lowM, highM, lowN, highN, steps);
 }
 
 void rasterLine(std::uint32_t* bits, int width, int height, std::ptrdiff_t stride, POINTL from, POINTL to,

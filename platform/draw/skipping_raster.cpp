@@ -211,9 +211,13 @@ bool SkippingRaster::mayChangePixels(POINTL from, POINTL to, std::uint32_t pixel
   if (newlyFull_ && walkedSinceSum_ >= stamps_.size() / 16) sumFullTiles();
   const bool summed = summedAt_ == generation_;
   // Most lines of a picture lie inside the image, and such a line lies in
-  // the box of its ends: it needs no clipping to be found covered.
+  // the box of its ends: it needs no clipping to be found covered. Its
+  // pixels in the rows drawn lie in the part of the box there.
   const bool endsInside = isInside(from) && isInside(to);
-  if (summed && endsInside && boxIsFull(from.x, from.y, to.x, to.y)) return false;
+  if (summed && endsInside &&
+      boxIsFull(from.x, std::clamp(from.y, bottom_, top_ - 1), to.x, std::clamp(to.y, bottom_, top_ - 1))) {
+    return false;
+  }
   if (!clipLine({width_, bottom_, top_}, from, to, line)) return false;
   if (summed && !endsInside) {
     // The steps inside the image run from the first to the last, and
@@ -235,7 +239,7 @@ void SkippingRaster::walk(PixelRows rows, const LineSteps& line) {
 
 bool SkippingRaster::isInside(POINTL point) const {
   return static_cast<std::uint32_t>(point.x) < static_cast<std::uint32_t>(width_) &&
-         point.y >= bottom_ && point.y < top_;
+         static_cast<std::uint32_t>(point.y) < static_cast<std::uint32_t>(height_);
 }
 
 bool SkippingRaster::boxIsFull(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1) const {

@@ -71,6 +71,7 @@ class SkippingRaster {
   // Sets the pixels of a line that mayChangePixels let through.
   void walk(PixelRows rows, const LineSteps& line);
 
+  // Inside the image, in the rows drawn or not.
   bool isInside(POINTL point) const;
 
   // True when every tile of the box with corner pixels (x0, y0) and

@@ -280,6 +280,22 @@ TEST_P(TransformForView, EqualsTheFourOperationsInTurn) {
 
   EXPECT_EQ(linesOf(onePass.get()), linesOf(stepwise.get()));
   for (int i = 0; i < 4; ++i) EXPECT_EQ(onePass->bounds[i], stepwise->bounds[i]);
+
+  // Drawn in the same pass: the same lines and bounds, and the calls of
+  // drawing them afterwards.
+  OwnedObject fresh(linesOf(source.get()));
+  for (int i = 0; i < c.extraDestinationLines; ++i) {
+    const LineRecord r{i * 10, -i * 10, i, 700, 800, 900};
+    appendLine(fresh.get(), &r);
+  }
+  RecordingPresentationSpace inOnePass, afterwards;
+  transformAndDrawForView(source.get(), fresh.get(), c.angleX, c.angleY, c.angleZ, c.offset, c.distance, 215, 141,
+                          &inOnePass);
+  drawLines(stepwise.get(), &afterwards);
+  EXPECT_EQ(linesOf(fresh.get()), linesOf(stepwise.get()));
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(fresh->bounds[i], stepwise->bounds[i]);
+  EXPECT_TRUE(inOnePass.calls == afterwards.calls);
+  EXPECT_EQ(inOnePass.calls.size(), 2 * linesOf(stepwise.get()).size());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -10,8 +11,8 @@ namespace {
 
 // The helper thread and the one job it may hold.
 struct Helper {
-  std::mutex users;  // held by the thread whose job the helper runs
-  std::mutex lock;   // guards the fields below
+  std::atomic<bool> taken{false};  // set by the call whose part the helper runs
+  std::mutex lock;                 // guards the fields below
   std::condition_variable changed;
   void (*part)(void*, int) = nullptr;
   void* context = nullptr;
@@ -27,7 +28,10 @@ struct Helper {
     std::unique_lock held(lock);
     for (;;) {
       changed.wait(held, [this] { return part != nullptr; });
+      // The part and its context stay as they are until it is done.
+      held.unlock();
       part(context, 1);
+      held.lock();
       part = nullptr;
       done = true;
       changed.notify_all();
@@ -54,10 +58,9 @@ Helper* helper() {
 
 void runOnBothCores(void (*part)(void* context, int half), void* context) {
   Helper* h = helper();
-  std::unique_lock user(h->users, std::try_to_lock);
-  // The helper is busy only while another thread holds `users`; that
-  // includes a part running on the helper that splits its own work.
-  if (!user.owns_lock()) {
+  // Taken by another call, which may be the one this is a part of (on
+  // either thread).
+  if (h->taken.exchange(true, std::memory_order_acquire)) {
     part(context, 0);
     part(context, 1);
     return;
@@ -70,6 +73,9 @@ void runOnBothCores(void (*part)(void* context, int half), void* context) {
   }
   h->changed.notify_all();
   part(context, 0);
-  std::unique_lock held(h->lock);
-  h->changed.wait(held, [h] { return h->done; });
+  {
+    std::unique_lock held(h->lock);
+    h->changed.wait(held, [h] { return h->done; });
+  }
+  h->taken.store(false, std::memory_order_release);
 }

@@ -42,22 +42,22 @@ void drawAsBatch(ImagePresentationSpace& ps, LONG color, const Lines& lines) {
 // As the preview paints: other colours first, the object in white, a line
 // in red and one in green over it; then the object again, which must cover
 // the red and green pixels although the bands saw them white before, and
-// the red and green lines once more.
+// red and green lines elsewhere.
 QImage paint(int width, int height, const Lines& object, bool batched) {
   QImage image(width, height, QImage::Format_RGB32);
   ImagePresentationSpace ps(&image);
   ps.fillRect({0, 0, width, height}, CLR_BLACK);
   const Lines axes{{{0, 0}, {width - 1, height - 1}}, {{width / 2, -5}, {width / 2, height + 5}}};
-  const Lines red{{{-3, height / 2}, {width + 3, height / 2 - 1}}}, green{{{width / 3, 0}, {width / 3 + 2, height}}};
   drawOneByOne(ps, CLR_PINK, axes);
-  for (int round = 0; round < 2; ++round) {
+  for (LONG round = 0; round < 2; ++round) {
     if (batched) {
       drawAsBatch(ps, CLR_WHITE, object);
     } else {
       drawOneByOne(ps, CLR_WHITE, object);
     }
-    drawOneByOne(ps, CLR_RED, red);
-    drawOneByOne(ps, CLR_GREEN, green);
+    const LONG across = height / 2 - 5 * round, up = width / 3 + 9 * round;
+    drawOneByOne(ps, CLR_RED, {{{-3, across}, {width + 3, across - 1}}});
+    drawOneByOne(ps, CLR_GREEN, {{{up, 0}, {up + 2, height}}});
   }
   return image;
 }
@@ -191,19 +191,18 @@ TEST_P(BandedLines, GiveThePixelsOfDrawingLineByLine) {
   EXPECT_EQ(firstDifference(banded, expected), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pictures, BandedLines,
-    ::testing::Values(BandCase{"RandomAnywhere", 434, 286, randomAnywhere},
-                      BandCase{"CrossingTheMiddle", 434, 286, crossingTheMiddle},
-                      BandCase{"AlongTheMiddleRows", 434, 286, alongTheMiddleRows},
-                      BandCase{"AlongTheMiddleRowsOfAnOddHeight", 301, 203, alongTheMiddleRows},
-                      BandCase{"ClippedAtEveryEdge", 434, 286, clippedAtEveryEdge},
-                      BandCase{"AllInTheLowerRows", 434, 286, allInTheLowerRows},
-                      BandCase{"AllInTheTopRows", 301, 203, allInTheTopRows},
-                      BandCase{"EdgeToEdge", 434, 286, edgeToEdge},
-                      BandCase{"SmallestImageInBands", 37, 32, randomAnywhere},
-                      BandCase{"TooLowForBands", 120, 31, crossingTheMiddle}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Pictures, BandedLines,
+                         ::testing::Values(BandCase{"RandomAnywhere", 434, 286, randomAnywhere},
+                                           BandCase{"CrossingTheMiddle", 434, 286, crossingTheMiddle},
+                                           BandCase{"AlongTheMiddleRows", 434, 286, alongTheMiddleRows},
+                                           BandCase{"AlongTheMiddleRowsOfAnOddHeight", 301, 203, alongTheMiddleRows},
+                                           BandCase{"ClippedAtEveryEdge", 434, 286, clippedAtEveryEdge},
+                                           BandCase{"AllInTheLowerRows", 434, 286, allInTheLowerRows},
+                                           BandCase{"AllInTheTopRows", 301, 203, allInTheTopRows},
+                                           BandCase{"EdgeToEdge", 434, 286, edgeToEdge},
+                                           BandCase{"SmallestImageInBands", 37, 32, randomAnywhere},
+                                           BandCase{"TooLowForBands", 120, 31, crossingTheMiddle}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GpiPolyLineDisjoint, EndsAtTheLastPoint) {
   QImage image(64, 64, QImage::Format_RGB32);

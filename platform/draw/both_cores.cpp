@@ -11,12 +11,14 @@ namespace {
 
 // The helper thread and the one job it may hold.
 struct Helper {
-  std::atomic<bool> taken{false};  // set by the call whose part the helper runs
+  enum class Job { None, Posted, Running, Done };
+
+  std::atomic<bool> taken{false};  // set by the call whose part the helper may run
   std::mutex lock;                 // guards the fields below
   std::condition_variable changed;
+  Job job = Job::None;
   void (*part)(void*, int) = nullptr;
   void* context = nullptr;
-  bool done = false;
 
   Helper() {
     // Never joined: it waits for work until the process ends, and the
@@ -27,13 +29,13 @@ struct Helper {
   void serve() {
     std::unique_lock held(lock);
     for (;;) {
-      changed.wait(held, [this] { return part != nullptr; });
+      changed.wait(held, [this] { return job == Job::Posted; });
+      job = Job::Running;
       // The part and its context stay as they are until it is done.
       held.unlock();
       part(context, 1);
       held.lock();
-      part = nullptr;
-      done = true;
+      job = Job::Done;
       changed.notify_all();
     }
   }
@@ -69,13 +71,24 @@ void runOnBothCores(void (*part)(void* context, int half), void* context) {
     std::lock_guard held(h->lock);
     h->part = part;
     h->context = context;
-    h->done = false;
+    h->job = Helper::Job::Posted;
   }
   h->changed.notify_all();
   part(context, 0);
+  bool helperRuns = true;
   {
     std::unique_lock held(h->lock);
-    h->changed.wait(held, [h] { return h->done; });
+    // When other programs keep the second core busy, the helper may not
+    // have started yet: this thread then takes the part back rather than
+    // wait for it.
+    if (h->job == Helper::Job::Posted) {
+      h->job = Helper::Job::None;
+      helperRuns = false;
+    } else {
+      h->changed.wait(held, [h] { return h->job == Helper::Job::Done; });
+      h->job = Helper::Job::None;
+    }
   }
+  if (!helperRuns) part(context, 1);
   h->taken.store(false, std::memory_order_release);
 }

@@ -204,8 +204,10 @@ bool SkippingRaster::mayChangePixels(POINTL from, POINTL to, std::uint32_t pixel
     pixel_ = pixel;
   }
   // A line wholly above or below the rows drawn: the usual case for the
-  // raster of one band.
-  if ((from.y < bottom_ && to.y < bottom_) || (from.y >= top_ && to.y >= top_)) return false;
+  // raster of one band. Which lines are follows no pattern that branch
+  // prediction could learn, so the tests here are made without branches
+  // and their result taken once.
+  if ((std::max(from.y, to.y) < bottom_) | (std::min(from.y, to.y) >= top_)) return false;
   // Making the sums costs a read of every tile; waiting for a sixteenth as
   // many walked lines keeps that below what the walks themselves cost.
   if (newlyFull_ && walkedSinceSum_ >= stamps_.size() / 16) sumFullTiles();
@@ -213,7 +215,7 @@ bool SkippingRaster::mayChangePixels(POINTL from, POINTL to, std::uint32_t pixel
   // Most lines of a picture lie inside the image, and such a line lies in
   // the box of its ends: it needs no clipping to be found covered. Its
   // pixels in the rows drawn lie in the part of the box there.
-  const bool endsInside = isInside(from) && isInside(to);
+  const bool endsInside = isInside(from) & isInside(to);
   if (summed && endsInside &&
       boxIsFull(from.x, std::clamp(from.y, bottom_, top_ - 1), to.x, std::clamp(to.y, bottom_, top_ - 1))) {
     return false;
@@ -237,10 +239,6 @@ void SkippingRaster::walk(PixelRows rows, const LineSteps& line) {
   Walk(*this, rows.bits, rows.stride, line, pixel_).run();
 }
 
-bool SkippingRaster::isInside(POINTL point) const {
-  return static_cast<std::uint32_t>(point.x) < static_cast<std::uint32_t>(width_) &&
-         static_cast<std::uint32_t>(point.y) < static_cast<std::uint32_t>(height_);
-}
 
 bool SkippingRaster::boxIsFull(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1) const {
   const std::size_t left = static_cast<std::size_t>(std::min(x0, x1) >> kTileShift);

@@ -72,7 +72,10 @@ class SkippingRaster {
   void walk(PixelRows rows, const LineSteps& line);
 
   // Inside the image, in the rows drawn or not.
-  bool isInside(POINTL point) const;
+  bool isInside(POINTL point) const {
+    return (static_cast<std::uint32_t>(point.x) < static_cast<std::uint32_t>(width_)) &
+           (static_cast<std::uint32_t>(point.y) < static_cast<std::uint32_t>(height_));
+  }
 
   // True when every tile of the box with corner pixels (x0, y0) and
   // (x1, y1), both inside the image, is known to be full of the colour.

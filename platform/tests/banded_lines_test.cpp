@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <random>
 #include <string>
@@ -235,15 +236,25 @@ TEST(GpiPolyLineDisjoint, RefusesWhatCannotBePoints) {
   EXPECT_EQ(GpiPolyLineDisjoint(&ps, 0, nullptr), GPI_OK);
 }
 
-// Each half runs exactly once, the second on another thread, also when
-// several threads split work at once or a half splits its own.
+// Each half runs exactly once, the second on another thread when the first
+// takes long enough for it to start, also when several threads split work
+// at once or a half splits its own.
 TEST(RunOnBothCores, EachHalfOnceEvenWhenBusy) {
   std::thread::id halfOn[2];
-  auto record = [&](int half) { halfOn[half] = std::this_thread::get_id(); };
+  std::atomic<bool> secondRan{false};
+  auto record = [&](int half) {
+    halfOn[half] = std::this_thread::get_id();
+    if (half == 1) {
+      secondRan = true;
+      return;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!secondRan && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  };
   runOnBothCores(record);
+  ASSERT_TRUE(secondRan) << "the helper thread did not run the second half within 5 s";
   EXPECT_EQ(halfOn[0], std::this_thread::get_id());
   EXPECT_NE(halfOn[1], std::this_thread::get_id());
-  EXPECT_NE(halfOn[1], std::thread::id());
 
   std::atomic<int> runs[4][2] = {};
   auto splitter = [&](int caller) {

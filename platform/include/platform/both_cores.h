@@ -9,9 +9,10 @@
 
 // Runs part(context, 0) on the calling thread and part(context, 1) on the
 // helper thread, and returns when both have finished. The two parts must not
-// write the same memory. While the helper works for another call (this one
-// may be a part of it), both parts run one after the other on the calling
-// thread: the results are the same, only slower.
+// write the same memory. Part 1 runs on the calling thread as well, after
+// part 0, when the helper has not started it by then (another program may
+// keep the second core busy) or works for another call (this one may be a
+// part of it): the results are the same, only not sooner.
 void runOnBothCores(void (*part)(void* context, int half), void* context);
 
 // The same with a callable taking the half (0 or 1).

@@ -207,7 +207,8 @@ bool SkippingRaster::mayChangePixels(POINTL from, POINTL to, std::uint32_t pixel
   // raster of one band. Which lines are follows no pattern that branch
   // prediction could learn, so the tests here are made without branches
   // and their result taken once.
-  if ((std::max(from.y, to.y) < bottom_) | (std::min(from.y, to.y) >= top_)) return false;
+  const bool below = std::max(from.y, to.y) < bottom_, above = std::min(from.y, to.y) >= top_;
+  if (below | above) return false;
   // Making the sums costs a read of every tile; waiting for a sixteenth as
   // many walked lines keeps that below what the walks themselves cost.
   if (newlyFull_ && walkedSinceSum_ >= stamps_.size() / 16) sumFullTiles();
@@ -215,7 +216,8 @@ bool SkippingRaster::mayChangePixels(POINTL from, POINTL to, std::uint32_t pixel
   // Most lines of a picture lie inside the image, and such a line lies in
   // the box of its ends: it needs no clipping to be found covered. Its
   // pixels in the rows drawn lie in the part of the box there.
-  const bool endsInside = isInside(from) & isInside(to);
+  const bool fromInside = isInside(from), toInside = isInside(to);
+  const bool endsInside = fromInside & toInside;
   if (summed && endsInside &&
       boxIsFull(from.x, std::clamp(from.y, bottom_, top_ - 1), to.x, std::clamp(to.y, bottom_, top_ - 1))) {
     return false;

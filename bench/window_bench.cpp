@@ -315,6 +315,22 @@ void drawWhite(ImagePresentationSpace& ps, const Lines& lines) {
   }
 }
 
+// The same in batches of 16,384 lines, as the preview draws a large
+// object: each batch is drawn on both cores.
+void drawWhiteInBatches(ImagePresentationSpace& ps, const Lines& lines) {
+  constexpr std::size_t kBatch = 16384;
+  std::vector<POINTL> points;
+  GpiSetColor(&ps, CLR_WHITE);
+  for (std::size_t first = 0; first < lines.size(); first += kBatch) {
+    points.clear();
+    for (std::size_t i = first; i < std::min(first + kBatch, lines.size()); ++i) {
+      points.push_back(lines[i].first);
+      points.push_back(lines[i].second);
+    }
+    GpiPolyLineDisjoint(&ps, static_cast<LONG>(points.size()), points.data());
+  }
+}
+
 // Lines between random points of the pane, in every direction.
 Lines linesInPane(std::size_t count) {
   std::mt19937 random(1);
@@ -355,13 +371,14 @@ using Clock = std::chrono::steady_clock;
 // Fills the pane black and draws the lines through the presentation space;
 // beside it, in the same run, the same picture drawn plainly: every pixel of
 // every line set with rasterLine.
-void paintLines(benchmark::State& state, const Lines& lines) {
+void paintLines(benchmark::State& state, const Lines& lines,
+                void (*draw)(ImagePresentationSpace&, const Lines&) = drawWhite) {
   QImage image(434, 286, QImage::Format_RGB32);
   const RECTL all{0, 0, 434, 286};
   for (auto _ : state) {
     ImagePresentationSpace ps(&image);
     WinFillRect(&ps, &all, CLR_BLACK);
-    drawWhite(ps, lines);
+    draw(ps, lines);
     benchmark::DoNotOptimize(image.constBits());
   }
   QImage plain(434, 286, QImage::Format_RGB32);
@@ -389,6 +406,11 @@ void BM_PaintLinesInPane(benchmark::State& state) {
   state.SetLabel(state.range(0) == 100000 ? "goal: at most 50 ms" : "goal: at most 100 ms with the transform");
 }
 BENCHMARK(BM_PaintLinesInPane)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PaintLinesInPaneInBatches(benchmark::State& state) {
+  paintLines(state, linesOf<linesInPane>(state.range(0)), drawWhiteInBatches);
+}
+BENCHMARK(BM_PaintLinesInPaneInBatches)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PaintEdgeToEdgeLines(benchmark::State& state) { paintLines(state, linesOf<edgeToEdgeLines>(state.range(0))); }
 BENCHMARK(BM_PaintEdgeToEdgeLines)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();

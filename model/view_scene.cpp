@@ -36,8 +36,9 @@ void drawAxesAndObject(const WireObject* axesModel, WireObject* axesDisplay, con
     drawAxes(axesDisplay, hps);
   }
   if (objectDisplay && objectDisplay->head) {
-    runTransformChain(objectModel, objectDisplay, view, pane);
     GpiSetColor(hps, CLR_WHITE);
-    drawLines(objectDisplay, hps);
+    // The chain and the drawing in one pass over the lines.
+    transformAndDrawForView(objectModel, objectDisplay, view.angleX, view.angleY, view.angleZ, view.depthOffset,
+                            view.viewDistance, pane.xRight / 2, pane.yTop / 2, hps);
   }
 }

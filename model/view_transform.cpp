@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <vector>
 
 #include "model/wrapping.h"
 
@@ -208,37 +209,101 @@ void translateLines(WireObject* object, std::int32_t dx, std::int32_t dy) {
   for (WireLine* line = object->head; line; line = line->next) translateRecord(line->line, dx, dy);
 }
 
-void transformForView(const WireObject* source, WireObject* destination, float angleX, float angleY, float angleZ,
-                      float depthOffset, std::int32_t distance, std::int32_t dx, std::int32_t dy) {
-  const Rotation rotation = rotationFor(angleX, angleY, angleZ);
-  const ViewSteps steps(depthOffset, distance, dx, dy);
+namespace {
+
+// The chain for every line, as transformForView describes it; each line of
+// the destination goes to onLine once it is done.
+template <typename OnLine>
+void transformLines(const WireObject* source, WireObject* destination, const Rotation& rotation,
+                    const ViewSteps& steps, OnLine onLine) {
   const WireLine* from = source->head;
   WireLine* to = destination->head;
 #if defined(__SSE2__)
   const PairedChain paired(rotation, steps);
   for (; from && to; from = from->next, to = to->next) {
-    if (paired.apply(from->line, &to->line)) [[likely]]
-      continue;
-    rotation.apply(from->line, &to->line);
-    steps.apply(to->line);
+    if (!paired.apply(from->line, &to->line)) [[unlikely]] {
+      rotation.apply(from->line, &to->line);
+      steps.apply(to->line);
+    }
+    onLine(to->line);
   }
 #else
   for (; from && to; from = from->next, to = to->next) {
     rotation.apply(from->line, &to->line);
     steps.apply(to->line);
+    onLine(to->line);
   }
 #endif
   // Lines of a longer destination are not turned, but the later steps
   // still reach them, as they would one operation after another.
-  for (; to; to = to->next) steps.apply(to->line);
+  for (; to; to = to->next) {
+    steps.apply(to->line);
+    onLine(to->line);
+  }
   for (int i = 0; i < 4; ++i) rotation.apply(source->bounds[i], &destination->bounds[i]);
 }
 
-void drawLines(const WireObject* object, HPS hps) {
-  for (const WireLine* line = object->head; line; line = line->next) {
-    const POINTL start{line->line.x1, line->line.y1};
-    const POINTL end{line->line.x2, line->line.y2};
-    GpiMove(hps, &start);
-    GpiLine(hps, &end);
+// Lines handed to GpiPolyLineDisjoint in batches, so that a presentation
+// space may spread a large one over both cores. The first batch, on the
+// stack, holds a small object; after it come batches of a bounded size on
+// the heap, which keeps what a million lines take for drawing to a few
+// hundred KiB.
+class LineBatches {
+ public:
+  explicit LineBatches(HPS hps) : hps_(hps) {}
+
+  void add(const LineRecord& line) {
+    if (count_ == room_) flush();
+    points_[count_++] = {line.x1, line.y1};
+    points_[count_++] = {line.x2, line.y2};
   }
+
+  // Draws the lines added since the last batch went out.
+  void finish() {
+    GpiPolyLineDisjoint(hps_, count_, points_);
+    count_ = 0;
+  }
+
+ private:
+  static constexpr LONG kFirstLines = 256;
+  static constexpr LONG kLines = 16384;
+
+  void flush() {
+    finish();
+    if (heap_.empty()) {
+      heap_.resize(2 * kLines);
+      points_ = heap_.data();
+      room_ = 2 * kLines;
+    }
+  }
+
+  HPS hps_;
+  POINTL first_[2 * kFirstLines] = {};
+  std::vector<POINTL> heap_;
+  POINTL* points_ = first_;
+  LONG count_ = 0;
+  LONG room_ = 2 * kFirstLines;
+};
+
+}  // namespace
+
+void transformForView(const WireObject* source, WireObject* destination, float angleX, float angleY, float angleZ,
+                      float depthOffset, std::int32_t distance, std::int32_t dx, std::int32_t dy) {
+  transformLines(source, destination, rotationFor(angleX, angleY, angleZ), ViewSteps(depthOffset, distance, dx, dy),
+                 [](const LineRecord&) {});
+}
+
+void transformAndDrawForView(const WireObject* source, WireObject* destination, float angleX, float angleY,
+                             float angleZ, float depthOffset, std::int32_t distance, std::int32_t dx, std::int32_t dy,
+                             HPS hps) {
+  LineBatches batches(hps);
+  transformLines(source, destination, rotationFor(angleX, angleY, angleZ), ViewSteps(depthOffset, distance, dx, dy),
+                 [&batches](const LineRecord& line) { batches.add(line); });
+  batches.finish();
+}
+
+void drawLines(const WireObject* object, HPS hps) {
+  LineBatches batches(hps);
+  for (const WireLine* line = object->head; line; line = line->next) batches.add(line->line);
+  batches.finish();
 }

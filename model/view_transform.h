@@ -46,5 +46,13 @@ void translateLines(WireObject* object, std::int32_t dx, std::int32_t dy);
 void transformForView(const WireObject* source, WireObject* destination, float angleX, float angleY, float angleZ,
                       float depthOffset, std::int32_t distance, std::int32_t dx, std::int32_t dy);
 
-// Draws every line in list order: GpiMove to (x1, y1), GpiLine to (x2, y2).
+// transformForView, then drawLines of the destination, in one pass over
+// the lines: a large object's paint is bound by memory traffic, and a
+// second pass would read every line of the destination again.
+void transformAndDrawForView(const WireObject* source, WireObject* destination, float angleX, float angleY,
+                             float angleZ, float depthOffset, std::int32_t distance, std::int32_t dx, std::int32_t dy,
+                             HPS hps);
+
+// Draws every line, in list order, with GpiPolyLineDisjoint: the same as
+// GpiMove to (x1, y1) and GpiLine to (x2, y2) for each.
 void drawLines(const WireObject* object, HPS hps);

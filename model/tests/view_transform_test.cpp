@@ -216,6 +216,24 @@ TEST(DrawLines, DrawsEveryLineAsMoveThenLineInListOrder) {
   EXPECT_TRUE(untouched.calls.empty());
 }
 
+// Lines go out in batches: none is lost or drawn twice where one batch ends
+// and the next begins.
+TEST(DrawLines, EveryLineOnceAcrossBatches) {
+  for (int count : {255, 256, 257, 256 + 16384, 256 + 16384 + 1, 256 + 2 * 16384 + 5}) {
+    std::vector<LineRecord> lines;
+    std::vector<Call> expected;
+    for (int i = 0; i < count; ++i) {
+      lines.push_back({i, -i, 0, i + 1, 2 * i, 0});
+      expected.push_back({Op::Move, 0, {i, -i}});
+      expected.push_back({Op::Line, 0, {i + 1, 2 * i}});
+    }
+    OwnedObject object(lines);
+    RecordingPresentationSpace space;
+    drawLines(object.get(), &space);
+    EXPECT_TRUE(space.calls == expected) << count << " lines";
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -262,6 +280,22 @@ TEST_P(TransformForView, EqualsTheFourOperationsInTurn) {
 
   EXPECT_EQ(linesOf(onePass.get()), linesOf(stepwise.get()));
   for (int i = 0; i < 4; ++i) EXPECT_EQ(onePass->bounds[i], stepwise->bounds[i]);
+
+  // Drawn in the same pass: the same lines and bounds, and the calls of
+  // drawing them afterwards.
+  OwnedObject fresh(linesOf(source.get()));
+  for (int i = 0; i < c.extraDestinationLines; ++i) {
+    const LineRecord r{i * 10, -i * 10, i, 700, 800, 900};
+    appendLine(fresh.get(), &r);
+  }
+  RecordingPresentationSpace inOnePass, afterwards;
+  transformAndDrawForView(source.get(), fresh.get(), c.angleX, c.angleY, c.angleZ, c.offset, c.distance, 215, 141,
+                          &inOnePass);
+  drawLines(stepwise.get(), &afterwards);
+  EXPECT_EQ(linesOf(fresh.get()), linesOf(stepwise.get()));
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(fresh->bounds[i], stepwise->bounds[i]);
+  EXPECT_TRUE(inOnePass.calls == afterwards.calls);
+  EXPECT_EQ(inOnePass.calls.size(), 2 * linesOf(stepwise.get()).size());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -18,6 +18,20 @@ LONG GpiLine(HPS hps, const POINTL* point) {
   return GPI_OK;
 }
 
+void PresentationSpace::polyLineDisjoint(LONG count, const POINTL* points) {
+  for (LONG i = 0; i + 1 < count; i += 2) {
+    move(points[i]);
+    line(points[i + 1]);
+  }
+  if (count % 2) move(points[count - 1]);
+}
+
+LONG GpiPolyLineDisjoint(HPS hps, LONG count, const POINTL* points) {
+  if (!hps || count < 0 || (count > 0 && !points)) return GPI_ERROR;
+  hps->polyLineDisjoint(count, points);
+  return GPI_OK;
+}
+
 bool rgbOfColorIndex(LONG index, std::uint32_t* rgb) {
   // Indexes 0 to 15 in order; CLR_BACKGROUND is the usual window
   // background, CLR_NEUTRAL the usual foreground.

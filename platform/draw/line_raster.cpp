@@ -7,17 +7,52 @@ namespace {
 using Wide = __int128;  // products of two 33-bit extents
 
 // Smallest integer >= a / b, for b > 0.
-Wide ceilDiv(Wide a, Wide b) { return a >= 0 ? (a + b - 1) / b : -((-a) / b); }
+template <typename Int>
+Int ceilDiv(Int a, Int b) {
+  return a >= 0 ? (a + b - 1) / b : -((-a) / b);
+}
 
 // Where step i lands, for 0 <= i <= M and M > 0.
-StepPosition positionOfStep(Wide i, std::int64_t M, std::int64_t N) {
-  const Wide numerator = Wide{2} * i * N + M;
-  return {static_cast<std::int64_t>(numerator / (Wide{2} * M)), static_cast<std::int64_t>(numerator % (Wide{2} * M))};
+template <typename Int>
+StepPosition positionOfStep(Int i, std::int64_t M, std::int64_t N) {
+  const Int numerator = Int{2} * i * N + M;
+  return {static_cast<std::int64_t>(numerator / (Int{2} * M)), static_cast<std::int64_t>(numerator % (Int{2} * M))};
+}
+
+// The steps inside: those whose major coordinate lies from lowM to highM
+// and whose minor one from lowN to highN. Int holds 2 M N and more.
+template <typename Int>
+bool clipSteps(std::int64_t lowM, std::int64_t highM, std::int64_t lowN, std::int64_t highN, LineSteps* steps) {
+  const std::int64_t m0 = steps->majorStart, n0 = steps->minorStart, M = steps->major, N = steps->minor;
+  Int first = 0, last = M;
+  // Steps whose major coordinate lies inside.
+  if (steps->majorSign > 0) {
+    first = std::max<Int>(first, lowM - m0);
+    last = std::min<Int>(last, highM - m0);
+  } else {
+    first = std::max<Int>(first, m0 - highM);
+    last = std::min<Int>(last, m0 - lowM);
+  }
+  // Minor offsets k (0 <= k <= N) that lie inside, then the steps that
+  // give them: k(i) = floor((2iN + M) / 2M) never decreases.
+  const Int kLow = steps->minorSign > 0 ? lowN - n0 : n0 - highN;
+  const Int kHigh = steps->minorSign > 0 ? highN - n0 : n0 - lowN;
+  if (kHigh < 0 || kLow > N) return false;
+  if (kLow > 0) first = std::max(first, ceilDiv<Int>(Int{2} * M * kLow - M, Int{2} * N));
+  if (kHigh < N) last = std::min(last, ceilDiv<Int>(Int{2} * M * (kHigh + 1) - M, Int{2} * N) - 1);
+  if (first > last) return false;
+  steps->first = static_cast<std::int64_t>(first);
+  steps->last = static_cast<std::int64_t>(last);
+  if (M > 0) {
+    steps->atFirst = positionOfStep<Int>(first, M, N);
+    steps->atLast = positionOfStep<Int>(last, M, N);
+  }
+  return true;
 }
 
 }  // namespace
 
-bool clipLine(int width, int height, POINTL from, POINTL to, LineSteps* steps) {
+bool clipLine(ClipArea area, POINTL from, POINTL to, LineSteps* steps) {
   const std::int64_t x0 = from.x, y0 = from.y, x1 = to.x, y1 = to.y;
   const std::int64_t adx = x1 >= x0 ? x1 - x0 : x0 - x1;
   const std::int64_t ady = y1 >= y0 ? y1 - y0 : y0 - y1;
@@ -31,43 +66,26 @@ bool clipLine(int width, int height, POINTL from, POINTL to, LineSteps* steps) {
   const std::int64_t M = xMajor ? adx : ady, N = xMajor ? ady : adx;
   const int sm = xMajor ? sx : sy, sn = xMajor ? sy : sx;
   *steps = {xMajor, sm, sn, m0, n0, M, N, 0, M, {0, M}, {N, M}};
-  const bool inside =
-      x0 >= 0 && x0 < width && x1 >= 0 && x1 < width && y0 >= 0 && y0 < height && y1 >= 0 && y1 < height;
+  const bool inside = x0 >= 0 && x0 < area.width && x1 >= 0 && x1 < area.width && y0 >= area.bottom &&
+                      y0 < area.top && y1 >= area.bottom && y1 < area.top;
   // A line inside the image needs no division: all its steps are drawn,
   // and the last lands on the far end itself.
   if (inside) return true;
 
-  const std::int64_t limitM = xMajor ? width : height, limitN = xMajor ? height : width;
-  Wide first = 0, last = M;
-  // Steps whose major coordinate lies inside.
-  if (sm > 0) {
-    first = std::max<Wide>(first, -m0);
-    last = std::min<Wide>(last, limitM - 1 - m0);
-  } else {
-    first = std::max<Wide>(first, m0 - (limitM - 1));
-    last = std::min<Wide>(last, m0);
-  }
-  // Minor offsets k (0 <= k <= N) that lie inside, then the steps that
-  // give them: k(i) = floor((2iN + M) / 2M) never decreases.
-  const Wide kLow = sn > 0 ? -n0 : n0 - (limitN - 1);
-  const Wide kHigh = sn > 0 ? limitN - 1 - n0 : n0;
-  if (kHigh < 0 || kLow > N) return false;
-  if (kLow > 0) first = std::max(first, ceilDiv(Wide{2} * M * kLow - M, Wide{2} * N));
-  if (kHigh < N) last = std::min(last, ceilDiv(Wide{2} * M * (kHigh + 1) - M, Wide{2} * N) - 1);
-  if (first > last) return false;
-  steps->first = static_cast<std::int64_t>(first);
-  steps->last = static_cast<std::int64_t>(last);
-  if (M > 0) {
-    steps->atFirst = positionOfStep(first, M, N);
-    steps->atLast = positionOfStep(last, M, N);
-  }
-  return true;
+  // The first and last coordinates inside, along each axis.
+  const std::int64_t lowM = xMajor ? 0 : area.bottom, highM = xMajor ? area.width - 1 : area.top - 1;
+  const std::int64_t lowN = xMajor ? area.bottom : 0, highN = xMajor ? area.top - 1 : area.width - 1;
+  // The products are of M and of minor offsets up to N; for lines shorter
+  // than 2^28, as those in and around a window are, they fit 64 bits,
+  // whose division costs a fraction of the 128-bit one.
+  if (M < (std::int64_t{1} << 28)) return clipSteps<std::int64_t>(lowM, highM, lowN, highN, steps);
+  return clipSteps<Wide>(lowM, highM, lowN, highN, steps);
 }
 
 void rasterLine(std::uint32_t* bits, int width, int height, std::ptrdiff_t stride, POINTL from, POINTL to,
                 std::uint32_t pixel) {
   LineSteps line;
-  if (!bits || width <= 0 || height <= 0 || !clipLine(width, height, from, to, &line)) return;
+  if (!bits || width <= 0 || height <= 0 || !clipLine({width, 0, height}, from, to, &line)) return;
   const bool xMajor = line.xMajor;
   const std::int64_t m0 = line.majorStart, n0 = line.minorStart, M = line.major, N = line.minor;
   const int sm = line.majorSign, sn = line.minorSign;

@@ -75,9 +75,17 @@ struct ErrorWalk {
   }
 };
 
+// The part of an image a line is clipped to: columns 0 to width - 1 and
+// rows bottom to top - 1 (a band of the image when it is drawn in bands).
+struct ClipArea {
+  int width;
+  int bottom;
+  int top;
+};
+
 // Fills *steps and returns true when some step of the line from `from` to
-// `to` lies inside a width x height image (both positive).
-bool clipLine(int width, int height, POINTL from, POINTL to, LineSteps* steps);
+// `to` lies inside the area (not empty).
+bool clipLine(ClipArea area, POINTL from, POINTL to, LineSteps* steps);
 
 // Sets the pixels of the line from `from` to `to` (both ends included; a
 // line of zero length is its one pixel) to `pixel`. Coordinates are window

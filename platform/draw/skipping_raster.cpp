@@ -104,9 +104,11 @@ class SkippingRaster::Walk {
   // the line's last step; otherwise the tiles are those of the farthest the
   // minor coordinate can have gone, one per step, held inside the image.
   void partStretch(Cursor& at, std::int64_t steps, bool endsTheLine) {
-    const std::int64_t limitN = (line_.xMajor ? raster_.height_ : raster_.width_) - 1;
-    const std::int64_t lastN = endsTheLine ? line_.minorStart + line_.minorSign * line_.atLast.across
-                                           : std::clamp<std::int64_t>(at.n + line_.minorSign * (steps - 1), 0, limitN);
+    const std::int64_t lowN = line_.xMajor ? raster_.bottom_ : 0;
+    const std::int64_t highN = (line_.xMajor ? raster_.top_ : raster_.width_) - 1;
+    const std::int64_t lastN = endsTheLine
+                                   ? line_.minorStart + line_.minorSign * line_.atLast.across
+                                   : std::clamp<std::int64_t>(at.n + line_.minorSign * (steps - 1), lowN, highN);
     if (!isFull(tileOf(at.m, at.n)) || !isFull(tileOf(at.m, lastN))) {
       draw(at, steps);
     } else if (!endsTheLine) {
@@ -179,8 +181,11 @@ class SkippingRaster::Walk {
   const std::uint64_t full_;  // the stamp of a tile all of the colour
 };
 
-SkippingRaster::SkippingRaster(int width, int height)
-    : width_(std::max(width, 0)), height_(std::max(height, 0)),
+SkippingRaster::SkippingRaster(int width, int height) : SkippingRaster(width, height, 0, height) {}
+
+SkippingRaster::SkippingRaster(int width, int height, int bottom, int top)
+    : width_(std::max(width, 0)), height_(std::max(height, 0)), bottom_(std::max(bottom, 0)),
+      top_(std::min(top, height_)),
       tilesAcross_(static_cast<int>((width_ + kTileSide - 1) >> kTileShift)),
       stamps_(static_cast<std::size_t>(tilesAcross_) *
               static_cast<std::size_t>((height_ + kTileSide - 1) >> kTileShift)),
@@ -198,15 +203,26 @@ bool SkippingRaster::mayChangePixels(POINTL from, POINTL to, std::uint32_t pixel
     forget();
     pixel_ = pixel;
   }
+  // A line wholly above or below the rows drawn: the usual case for the
+  // raster of one band. Which lines are follows no pattern that branch
+  // prediction could learn, so the tests here are made without branches
+  // and their result taken once.
+  const bool below = std::max(from.y, to.y) < bottom_, above = std::min(from.y, to.y) >= top_;
+  if (below | above) return false;
   // Making the sums costs a read of every tile; waiting for a sixteenth as
   // many walked lines keeps that below what the walks themselves cost.
   if (newlyFull_ && walkedSinceSum_ >= stamps_.size() / 16) sumFullTiles();
   const bool summed = summedAt_ == generation_;
   // Most lines of a picture lie inside the image, and such a line lies in
-  // the box of its ends: it needs no clipping to be found covered.
-  const bool endsInside = isInside(from) && isInside(to);
-  if (summed && endsInside && boxIsFull(from.x, from.y, to.x, to.y)) return false;
-  if (!clipLine(width_, height_, from, to, line)) return false;
+  // the box of its ends: it needs no clipping to be found covered. Its
+  // pixels in the rows drawn lie in the part of the box there.
+  const bool fromInside = isInside(from), toInside = isInside(to);
+  const bool endsInside = fromInside & toInside;
+  if (summed && endsInside &&
+      boxIsFull(from.x, std::clamp(from.y, bottom_, top_ - 1), to.x, std::clamp(to.y, bottom_, top_ - 1))) {
+    return false;
+  }
+  if (!clipLine({width_, bottom_, top_}, from, to, line)) return false;
   if (summed && !endsInside) {
     // The steps inside the image run from the first to the last, and
     // their minor offsets never go back, so those two steps span the box.
@@ -225,10 +241,6 @@ void SkippingRaster::walk(PixelRows rows, const LineSteps& line) {
   Walk(*this, rows.bits, rows.stride, line, pixel_).run();
 }
 
-bool SkippingRaster::isInside(POINTL point) const {
-  return static_cast<std::uint32_t>(point.x) < static_cast<std::uint32_t>(width_) &&
-         static_cast<std::uint32_t>(point.y) < static_cast<std::uint32_t>(height_);
-}
 
 bool SkippingRaster::boxIsFull(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1) const {
   const std::size_t left = static_cast<std::size_t>(std::min(x0, x1) >> kTileShift);

@@ -40,6 +40,10 @@ class SkippingRaster {
   // For an image of width x height pixels (either may be 0: nothing is
   // drawn then).
   SkippingRaster(int width, int height);
+  // Draws only the rows bottom to top - 1 of the image, both multiples of
+  // kTileSide or the image's edges: rasters of different bands share no
+  // tile, so they can draw into one image at the same time.
+  SkippingRaster(int width, int height, int bottom, int top);
 
   // The image was written by other means than drawLine: what was known of
   // its pixels no longer holds.
@@ -67,7 +71,11 @@ class SkippingRaster {
   // Sets the pixels of a line that mayChangePixels let through.
   void walk(PixelRows rows, const LineSteps& line);
 
-  bool isInside(POINTL point) const;
+  // Inside the image, in the rows drawn or not.
+  bool isInside(POINTL point) const {
+    return (static_cast<std::uint32_t>(point.x) < static_cast<std::uint32_t>(width_)) &
+           (static_cast<std::uint32_t>(point.y) < static_cast<std::uint32_t>(height_));
+  }
 
   // True when every tile of the box with corner pixels (x0, y0) and
   // (x1, y1), both inside the image, is known to be full of the colour.
@@ -83,6 +91,8 @@ class SkippingRaster {
 
   int width_;
   int height_;
+  int bottom_;  // the rows drawn
+  int top_;
   int tilesAcross_;
   std::uint32_t pixel_ = 0;  // the colour the counts are of
   // Bumped whenever the counts stop holding, so that they are dropped all

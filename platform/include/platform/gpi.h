@@ -45,6 +45,11 @@ class PresentationSpace {
   virtual void setColor(LONG color) = 0;
   virtual void move(POINTL point) = 0;
   virtual void line(POINTL point) = 0;
+  // Lines from points[0] to points[1], points[2] to points[3] and so on,
+  // count / 2 of them in one colour, ending at points[count - 1]. Moves and
+  // lines one pair after another unless a presentation space has a faster
+  // way to the same result.
+  virtual void polyLineDisjoint(LONG count, const POINTL* points);
 };
 
 using HPS = PresentationSpace*;
@@ -52,3 +57,7 @@ using HPS = PresentationSpace*;
 BOOL GpiSetColor(HPS hps, LONG color);
 BOOL GpiMove(HPS hps, const POINTL* point);
 LONG GpiLine(HPS hps, const POINTL* point);
+// Draws count / 2 separate lines, each between a pair of points, and leaves
+// the current position at the last point (an odd last point is only moved
+// to). GPI_ERROR for a negative count, or no points with a positive count.
+LONG GpiPolyLineDisjoint(HPS hps, LONG count, const POINTL* points);

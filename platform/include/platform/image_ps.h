@@ -33,6 +33,10 @@ class ImagePresentationSpace final : public PresentationSpace {
   void setColor(LONG color) override;
   void move(POINTL point) override;
   void line(POINTL point) override;
+  // A batch of many lines is drawn on both cores, each drawing the lines'
+  // pixels in its own band of rows; the pixels are those of drawing the
+  // lines one by one.
+  void polyLineDisjoint(LONG count, const POINTL* points) override;
 
   // Fills the rectangle (xRight and yTop exclusive), clipped to the image.
   void fillRect(const RECTL& rect, LONG color);
@@ -43,8 +47,19 @@ class ImagePresentationSpace final : public PresentationSpace {
   POINTL currentPosition() const { return position_; }
 
  private:
+  // Made the first time a batch is drawn in bands.
+  void makeBands();
+  // The image was written by other means than the rasters.
+  void forgetPixels();
+
   QImage* image_;
   QRgb color_;
   POINTL position_{0, 0};
   std::unique_ptr<SkippingRaster> raster_;
+  // The lower and the upper half of the image, for batches. What they know
+  // of the pixels and what raster_ knows stop holding when the other draws:
+  // bandsDrewLast_ is true while only the bands have drawn since raster_
+  // last knew the pixels, false while the bands' knowledge is stale.
+  std::unique_ptr<SkippingRaster> bands_[2];
+  bool bandsDrewLast_ = false;
 };

@@ -3,19 +3,26 @@
 // and listing then take hardly longer than the slower of the two. The
 // reader appends each line to the object and to its display copy, and once
 // the file has ended it works out the bounds and scales the object to the
-// pane; the main thread formats each line's text from the display copy,
-// which holds the file's coordinates until the first paint.
+// pane.
+//
+// The list is filled a chunk of lines at a time. A chunk's texts are
+// formatted from the display copy, which holds the file's coordinates until
+// the first paint, by whichever thread gets to it first: the main thread
+// takes the next chunk it needs unless the reader, whenever it is not
+// reading, has taken it already into one of a few slots ahead of the list.
+// Chunks are taken in order, under the mutex; a slot holds chunk c only
+// once chunk c - kSlots is listed, so no slot is written while it is read.
 //
 // The reader also frees the lines of the objects the editor drops (New,
 // Open, the end of the program), beside the main thread's own work. Lines
 // come from per-thread pools, and a line freed here waits for the next
 // object read here, so memory that held one object holds the next.
 //
-// Sharing: the count of lines read, the end of the read and the jobs are
-// kept under the mutex. Lines up to that count are complete, links
-// included, when the main thread sees it; the main thread reads the display
-// lines and the model lines' links, the reader writes only lines after them
-// and, at the end, the model lines' coordinates.
+// Sharing: the count of lines read, the chunks taken and listed, the end of
+// the read and the jobs are kept under the mutex. Lines up to that count
+// are complete, links included, when the main thread sees it; the main
+// thread reads the display lines and the lines' links, the reader writes
+// only lines after them and, at the end, the model lines' coordinates.
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
@@ -31,16 +38,35 @@
 
 namespace {
 
-// Lines the main thread puts into the list with one message.
-constexpr std::size_t kListBatch = 256;
+// Lines the list takes with one message; also the lines of a chunk.
+constexpr std::size_t kChunk = 256;
+// Chunks formatted ahead of the list at most.
+constexpr std::size_t kSlots = 4;
 
-// The texts of those lines and the links for their items.
-struct ListBatch {
-  char texts[kListBatch][kWidestLineText + 1];
-  const char* items[kListBatch];
-  ListItemLink* links[kListBatch];
+// A chunk's texts, ready for LM_INSERTMULTITEMS, and its lines.
+struct Slot {
+  char texts[kChunk][kWidestLineText + 1];
+  const char* items[kChunk];
+  WireLine* display[kChunk];
+  WireLine* model[kChunk];
+  std::size_t count = 0;
+  bool ready = false;  // formatted by the reader for the main thread
 };
-ListBatch batch;
+
+// Fills the slot with the `count` lines from `display` and `model` on.
+void formatChunk(Slot& slot, WireLine* display, WireLine* model, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i) {
+      display = display->next;
+      model = model->next;
+    }
+    formatLineText(&display->line, slot.texts[i]);
+    slot.items[i] = slot.texts[i];
+    slot.display[i] = display;
+    slot.model[i] = model;
+  }
+  slot.count = count;
+}
 
 struct DroppedObject {
   WireObject model;
@@ -68,6 +94,11 @@ struct ObjectReader {
   WireObject model{};
   WireObject* display = nullptr;
   std::size_t linesRead = 0;
+  bool readEnded = false;      // every line is read
+  std::size_t nextChunk = 0;   // the first chunk no thread has taken
+  std::size_t chunksListed = 0;
+  Slot slots[kSlots];          // chunk c in slots[c % kSlots]
+  bool abandoned = false;      // nobody will list the read
   bool paneKnown = false;
   bool scale = false;
   RECTL pane{};
@@ -116,6 +147,41 @@ void readJob(std::unique_lock<std::mutex>& lock) {
     return;
   }
 
+  // The reader's place in the display copy and the model, for the chunks
+  // it formats.
+  struct Place {
+    std::size_t index = 0;
+    WireLine* display = nullptr;
+    WireLine* model = nullptr;
+  } place;
+  // Formats the chunks that are read and have a free slot, until none is
+  // left; called with the lock held.
+  auto formatAhead = [&] {
+    for (;;) {
+      const std::size_t chunk = reader.nextChunk;
+      const std::size_t first = chunk * kChunk;
+      const bool whole = first + kChunk <= reader.linesRead;
+      const bool last = reader.readEnded && first < reader.linesRead;
+      if (reader.abandoned || chunk >= reader.chunksListed + kSlots || !(whole || last)) return;
+      reader.nextChunk = chunk + 1;
+      const std::size_t count = std::min(kChunk, reader.linesRead - first);
+      lock.unlock();
+      if (!place.display) {
+        place.display = display->head;
+        place.model = model.head;
+      }
+      for (; place.index < first; ++place.index) {
+        place.display = place.display->next;
+        place.model = place.model->next;
+      }
+      Slot& slot = reader.slots[chunk % kSlots];
+      formatChunk(slot, place.display, place.model, count);
+      lock.lock();
+      slot.ready = true;
+      reader.changed.notify_all();
+    }
+  };
+
   WireLine* last = nullptr;
   std::size_t total = 0;
   while (const std::size_t lines = readObjectLines(&file, &model, true)) {
@@ -127,15 +193,19 @@ void readJob(std::unique_lock<std::mutex>& lock) {
     lock.lock();
     reader.model = model;
     reader.linesRead = total;
-    lock.unlock();
     reader.changed.notify_all();
+    formatAhead();
+    lock.unlock();
   }
   finishObjectRead(&model, true, true);
   std::memcpy(display->bounds, model.bounds, sizeof display->bounds);
 
-  // The texts come from the display copy; the model is scaled once the main
-  // thread has told the pane's size.
+  // The model is scaled once the main thread has told the pane's size;
+  // then the reader helps with the texts until every chunk is taken.
   lock.lock();
+  reader.model = model;
+  reader.readEnded = true;
+  reader.changed.notify_all();
   reader.changed.wait(lock, [] { return reader.paneKnown || reader.quit; });
   const bool scale = reader.scale && !reader.quit;
   const RECTL pane = reader.pane;
@@ -143,6 +213,12 @@ void readJob(std::unique_lock<std::mutex>& lock) {
   if (scale) scaleToPane(&model, &pane);
   lock.lock();
   reader.model = model;
+  const std::size_t chunks = (total + kChunk - 1) / kChunk;
+  for (;;) {
+    formatAhead();
+    if (reader.abandoned || reader.quit || reader.nextChunk >= chunks) break;
+    reader.changed.wait(lock);
+  }
   reader.finished = true;
   reader.changed.notify_all();
 }
@@ -176,6 +252,11 @@ void queueJob() {
   reader.statusKnown = false;
   reader.status = OBJ_OPEN_FAILED;
   reader.linesRead = 0;
+  reader.readEnded = false;
+  reader.nextChunk = 0;
+  reader.chunksListed = 0;
+  for (Slot& slot : reader.slots) slot.ready = false;
+  reader.abandoned = false;
   reader.paneKnown = false;
   reader.finished = false;
   if (!reader.thread.joinable()) reader.thread = std::thread(readerThread);
@@ -185,6 +266,7 @@ void queueJob() {
 // Waits for the read to end and frees what it made that nobody took.
 void dropRead(std::unique_lock<std::mutex>& lock) {
   if (!reader.reading) return;
+  reader.abandoned = true;
   reader.paneKnown = true;
   reader.scale = false;
   reader.changed.notify_all();
@@ -246,33 +328,42 @@ int fillLineList(EditorState* state) {
   // The list box is looked up once: a large object means one insert and one
   // handle per line.
   const HWND list = WinWindowFromID(state->dialogWindow, IDC_LINELIST);
-  WireLine* display = nullptr;
+  WireLine* display = nullptr;  // the last line listed
   WireLine* model = nullptr;
-  std::size_t listed = 0;
-  for (;;) {
-    reader.changed.wait(lock, [&] { return reader.linesRead > listed || reader.finished; });
-    const std::size_t read = reader.linesRead;
-    if (read == listed) break;
-    WireLine* const displayHead = reader.display->head;
-    WireLine* const modelHead = reader.model.head;
-    lock.unlock();
-    while (listed < read) {
-      const std::size_t count = std::min(read - listed, kListBatch);
-      for (std::size_t i = 0; i < count; ++i) {
-        display = display ? display->next : displayHead;
-        model = model ? model->next : modelHead;
-        formatLineText(&display->line, batch.texts[i]);
-        batch.items[i] = batch.texts[i];
-        batch.links[i] = newRecord<ListItemLink>(display, model);
-      }
-      LBOXINFO info{static_cast<LONG>(listed), static_cast<ULONG>(count), 0, 0};
-      WinSendMsg(list, LM_INSERTMULTITEMS, MPFROMP(&info), MPFROMP(batch.items));
-      for (std::size_t i = 0; i < count; ++i)
-        WinSendMsg(list, LM_SETITEMHANDLE, MPFROMLONG(static_cast<LONG>(listed + i)), MPFROMP(batch.links[i]));
-      listed += count;
+  for (std::size_t chunk = 0;; ++chunk) {
+    Slot& slot = reader.slots[chunk % kSlots];
+    const std::size_t first = chunk * kChunk;
+    reader.changed.wait(lock, [&] {
+      return slot.ready || reader.linesRead >= first + kChunk || reader.readEnded;
+    });
+    if (!slot.ready && reader.nextChunk > chunk) {
+      // The reader is formatting it.
+      reader.changed.wait(lock, [&] { return slot.ready; });
     }
+    if (!slot.ready) {
+      if (first >= reader.linesRead) break;  // the read has ended, every line is listed
+      reader.nextChunk = chunk + 1;
+      const std::size_t count = std::min(kChunk, reader.linesRead - first);
+      WireLine* const displayStart = display ? display->next : reader.display->head;
+      WireLine* const modelStart = model ? model->next : reader.model.head;
+      lock.unlock();
+      formatChunk(slot, displayStart, modelStart, count);
+    } else {
+      lock.unlock();
+    }
+    LBOXINFO info{static_cast<LONG>(first), static_cast<ULONG>(slot.count), 0, 0};
+    WinSendMsg(list, LM_INSERTMULTITEMS, MPFROMP(&info), MPFROMP(slot.items));
+    for (std::size_t i = 0; i < slot.count; ++i)
+      WinSendMsg(list, LM_SETITEMHANDLE, MPFROMLONG(static_cast<LONG>(first + i)),
+                 MPFROMP(newRecord<ListItemLink>(slot.display[i], slot.model[i])));
+    display = slot.display[slot.count - 1];
+    model = slot.model[slot.count - 1];
     lock.lock();
+    slot.ready = false;
+    reader.chunksListed = chunk + 1;
+    reader.changed.notify_all();
   }
+  reader.changed.wait(lock, [] { return reader.finished; });
   // The state's object was given away before the read began; whatever it
   // still holds is freed like any dropped object.
   WireObject previousModel = state->objectModel;

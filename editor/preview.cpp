@@ -1,7 +1,7 @@
 // The preview pane: the reference axes, the edited object in white with the
 // selected line in red, and the line under edit in green, turned and put in
 // perspective. Every paint rebuilds the display copies from the model
-// copies, so a paint never accumulates error and allocates nothing.
+// copies, so a paint never accumulates error.
 #include <atomic>
 
 #include "editor/editids.h"

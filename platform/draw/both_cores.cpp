@@ -1,4 +1,4 @@
-#include "platform/both_cores.h"
+#include "draw/both_cores.h"
 
 #include <pthread.h>
 

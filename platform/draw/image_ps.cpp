@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "draw/skipping_raster.h"
-#include "platform/both_cores.h"
+#include "draw/both_cores.h"
 
 bool colorOfIndex(LONG index, QRgb* rgb) {
   std::uint32_t value;

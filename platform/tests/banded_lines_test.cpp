@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/both_cores.h"
+#include "draw/both_cores.h"
 #include "platform/image_ps.h"
 
 namespace {

@@ -3,9 +3,13 @@
 // first time and keeps until it exits, so that a paint does not pay for
 // starting a thread.
 //
-// Qt-free, like the drawing interface: the model's view transform and the
-// image presentation space both use it.
+// The image presentation space draws large batches of lines with it.
+// Internal to the layer.
 #pragma once
+
+#ifndef PLATFORM_INTERNALS
+#error "internal to the desktop layer: include its public calls from platform/include/platform"
+#endif
 
 // Runs part(context, 0) on the calling thread and part(context, 1) on the
 // helper thread, and returns when both have finished. The two parts must not

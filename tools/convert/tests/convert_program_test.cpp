@@ -50,9 +50,9 @@ std::set<std::string> namesIn(const std::string& folder) {
 // thumbnail needs. The sanitizers reserve terabytes of address space for
 // their shadow memory, so their builds run without the limit.
 #ifdef UNDER_SANITIZERS
-constexpr bool kMemoryLimited = false;
+constexpr bool kUnderSanitizers = true;
 #else
-constexpr bool kMemoryLimited = true;
+constexpr bool kUnderSanitizers = false;
 #endif
 constexpr rlim_t kMemoryLimit = rlim_t{512} << 20;
 
@@ -82,7 +82,7 @@ Outcome runConvert(const std::string& folder, const std::vector<std::string>& ar
     const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const rlimit limit{kMemoryLimit, kMemoryLimit};
     if (chdir(folder.c_str()) != 0 || in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 ||
-        dup2(err, 2) < 0 || (kMemoryLimited && setrlimit(RLIMIT_AS, &limit) != 0))
+        dup2(err, 2) < 0 || (!kUnderSanitizers && setrlimit(RLIMIT_AS, &limit) != 0))
       _exit(127);
     execve(CONVERT_PROGRAM, argv.data(), environ);
     _exit(127);
@@ -227,14 +227,14 @@ struct FailureCase {
   std::string message;
   std::vector<std::string> fifos = {};  // named pipes to make, with no writer
   std::string input = "";               // standard input, /dev/null when empty
-  bool needsMemoryLimit = false;        // the row runs out of memory, which only the limit makes quick
+  const char* notUnderSanitizers = nullptr;  // why the row cannot run in a sanitizer build
 };
 
 class ConvertFailure : public testing::TestWithParam<FailureCase> {};
 
 TEST_P(ConvertFailure, OneLineExitStatusOneAndNoOutput) {
   const FailureCase& c = GetParam();
-  if (c.needsMemoryLimit && !kMemoryLimited) GTEST_SKIP() << "runs out of memory only under the limit";
+  if (c.notUnderSanitizers && kUnderSanitizers) GTEST_SKIP() << c.notUnderSanitizers;
   ScratchFolder folder;
   std::filesystem::create_directory(folder.file("folder.obj"));
   for (const auto& [name, bytes] : c.files) writeFile(folder.file(name), bytes);
@@ -292,7 +292,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "pipe.lnz: is not a regular file", {"pipe.lnz"}},
         FailureCase{"InputIsAFolder", {}, {"folder.obj", "out.lnz"}, "folder.obj: is a folder, not an object"},
         FailureCase{"StandardInputBeyondTheMemory", {}, {"-", "out.obj", "--from", "lnz"},
-                    "standard input: too large to convert in the memory available", {}, "/dev/zero", true},
+                    "standard input: too large to convert in the memory available", {}, "/dev/zero",
+                    "without the memory limit it would take all the machine's memory"},
         FailureCase{"OptionForAFileName", {{"-cube.lnz", "01_0000_0000_0000_00_00_00_00_0_N_\r\n"}},
                     {"-cube.lnz", "out.obj"}, "praxolin-convert: unknown option -cube.lnz (see --help)"},
         FailureCase{"SingleDashOption", {}, {"-x", kExamples + "cube.lnz", "out.obj"},
@@ -328,12 +329,14 @@ struct AcceptCase {
   std::vector<std::string> records = {};  // the first records of an .lnz output
   std::size_t recordCount = 0;            // and how many it holds
   std::pair<int, int> pngSize = {0, 0};  // of a .png output
+  const char* notUnderSanitizers = nullptr;  // why the row cannot run in a sanitizer build
 };
 
 class ConvertAccepts : public testing::TestWithParam<AcceptCase> {};
 
 TEST_P(ConvertAccepts, WritesTheOutputAndWarnsOnly) {
   const AcceptCase& c = GetParam();
+  if (c.notUnderSanitizers && kUnderSanitizers) GTEST_SKIP() << c.notUnderSanitizers;
   ScratchFolder folder;
   for (const auto& [name, bytes] : c.files) writeFile(folder.file(name), bytes);
   if (c.make) c.make(folder);
@@ -365,7 +368,8 @@ INSTANTIATE_TEST_SUITE_P(
         AcceptCase{"ThumbnailOfAHugeObjectFile", {}, [](const ScratchFolder& f) {
                      makeHugeObjectFile(f.file("huge.lnz"), off_t{4} << 30);
                    },
-                   {"--thumbnail", "64", "huge.lnz", "t.png"}, "", "t.png", {}, 0, {64, 64}},
+                   {"--thumbnail", "64", "huge.lnz", "t.png"}, "", "t.png", {}, 0, {64, 64},
+                   "a million lines take longer than the deadline there, and only the limit checks the memory"},
         AcceptCase{"SubnormalCoordinatesFit", {{"tiny.obj", "v 0 0 0\nv 1e-323 0 -5e-324\nl 1 2\n"}}, {},
                    {"tiny.obj", "out.lnz", "--fit"}, "", "out.lnz",
                    {"-00999 +00000 +00500 +01000 +00000 -00499_"}, 1},

@@ -30,7 +30,6 @@ std::uint64_t bytesWithHash(std::uint64_t hash) {
   return shiftMix(data * inverse) * inverse;
 }
 
-constexpr std::uint64_t kYFactor = 0x9E3779B97F4A7C15ull;
 constexpr std::uint64_t kZFactor = 0xC2B2AE3D27D4EB4Full;
 constexpr std::uint64_t kSharedHash = 0x5EED5EED5EED5EEDull;
 
@@ -42,7 +41,8 @@ void appendNumber(std::string* text, double value) {
 }  // namespace
 
 std::string sameHashObj(std::size_t points) {
-  // x counts up, y is 0 (whose hash is 0), and z makes up the rest.
+  // x counts up, y is 0 (whose hash is 0, whatever its factor), and z makes
+  // up the rest.
   std::string text;
   const std::hash<double> hash;
   std::size_t made = 0;

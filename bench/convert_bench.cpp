@@ -130,7 +130,13 @@ void BM_ImportSameHashPoints(benchmark::State& state) {
   state.counters["us_per_point"] = total / static_cast<double>(state.iterations()) / static_cast<double>(points) * 1e6;
 }
 
-BENCHMARK(BM_ImportSameHashPoints)->Unit(benchmark::kMillisecond)->Arg(25000)->Arg(50000)->Arg(100000)->Arg(200000)->Arg(400000);
+BENCHMARK(BM_ImportSameHashPoints)
+    ->Unit(benchmark::kMillisecond)
+    ->Arg(25000)
+    ->Arg(50000)
+    ->Arg(100000)
+    ->Arg(200000)
+    ->Arg(400000);
 
 }  // namespace
 

@@ -41,10 +41,9 @@ bool sameLines(const WireObject& a, const WireObject& b) {
 
 // Field by field: the record has padding, which nothing promises to copy.
 bool sameHeader(const ObjectHeader& a, const ObjectHeader& b) {
-  return a.setting1 == b.setting1 && a.setting2 == b.setting2 && a.setting3 == b.setting3 &&
-         a.setting4 == b.setting4 && a.setting5 == b.setting5 && a.setting6 == b.setting6 &&
-         a.setting7 == b.setting7 && a.setting8 == b.setting8 && a.setting9 == b.setting9 &&
-         a.settingFlag == b.settingFlag;
+  return a.setting1 == b.setting1 && a.setting2 == b.setting2 && a.setting3 == b.setting3 && a.setting4 == b.setting4 &&
+         a.setting5 == b.setting5 && a.setting6 == b.setting6 && a.setting7 == b.setting7 && a.setting8 == b.setting8 &&
+         a.setting9 == b.setting9 && a.settingFlag == b.settingFlag;
 }
 
 void checkRange(const WireObject& object) {
@@ -114,7 +113,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (fit.warnings != automatic.warnings || (keep.ok && keep.warnings != automatic.warnings))
     fail("scalings disagree on the warnings");
   for (const std::string& warning : automatic.warnings)
-    if (warning.rfind("in.obj", 0) != 0 || warning.find(": warning: ") == std::string::npos) fail("malformed warning:", warning);
+    if (warning.rfind("in.obj", 0) != 0 || warning.find(": warning: ") == std::string::npos)
+      fail("malformed warning:", warning);
   checkRange(automatic.object);
   checkRange(fit.object);
   if (automatic.object.lineCount != fit.object.lineCount) fail("Fit and Automatic differ in lines");

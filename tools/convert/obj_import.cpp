@@ -26,8 +26,8 @@ struct ObjContent {
   std::vector<Edge> edges;  // in the order of the text
   ObjectHeader header{};
   bool anyFace = false;
-  bool headerComment = false;  // an lnz-header comment was read
-  bool full = false;           // the line limit is reached: the rest is not read
+  bool headerComment = false;        // an lnz-header comment was read
+  bool full = false;                 // the line limit is reached: the rest is not read
   std::vector<std::size_t> element;  // the indexes of the element being read
 };
 
@@ -99,8 +99,7 @@ bool parseIndex(std::string_view token, std::size_t defined, std::size_t* index,
                        (value > 0 ? static_cast<unsigned long long>(value) <= defined
                                   : static_cast<unsigned long long>(-(value + 1)) < defined);
   if (!inRange) {
-    fault->what = "vertex " + std::string(number) + " is not defined (" + std::to_string(defined) +
-                  " defined so far)";
+    fault->what = "vertex " + std::string(number) + " is not defined (" + std::to_string(defined) + " defined so far)";
     return false;
   }
   *index = value > 0 ? static_cast<std::size_t>(value - 1) : defined - static_cast<std::size_t>(-value);
@@ -125,7 +124,7 @@ bool parseElement(std::string_view rest, bool face, std::size_t lineLimit, ObjCo
   }
   const std::vector<Vertex>& vertices = content->vertices;
   const bool onePlace = std::all_of(points.begin(), points.end(),
-                                   [&](std::size_t index) { return samePoint(vertices[index], vertices[points[0]]); });
+                                    [&](std::size_t index) { return samePoint(vertices[index], vertices[points[0]]); });
   *skipped = onePlace && !(!face && content->headerComment && points.size() >= 2);
   if (*skipped) return true;
   if (face) {
@@ -206,7 +205,8 @@ void dropRepeatedFaceEdges(const std::vector<Vertex>& vertices, std::vector<Edge
   std::sort(used.begin(), used.end(), byPosition);
   std::vector<std::size_t> canonical(vertices.size());
   for (std::size_t i = 0; i < used.size(); ++i)
-    canonical[used[i]] = i > 0 && samePoint(vertices[used[i]], vertices[used[i - 1]]) ? canonical[used[i - 1]] : used[i];
+    canonical[used[i]] =
+        i > 0 && samePoint(vertices[used[i]], vertices[used[i - 1]]) ? canonical[used[i - 1]] : used[i];
 
   // Each face edge as its two points, lower first, and its place in the
   // text; among equal ones only the first in the text stays.
@@ -328,8 +328,8 @@ bool importObj(std::string_view text, const std::string& name, const ObjImport& 
   // Only our own export, which marks itself with the header comment, or
   // the user's --keep says that the numbers are the object file's already;
   // any other OBJ is in the units of its modeller, often -1..1.
-  const bool asTheyAre =
-      !offending && (how.scaling == ObjScaling::Keep || (how.scaling == ObjScaling::Automatic && content.headerComment));
+  const bool asTheyAre = !offending && (how.scaling == ObjScaling::Keep ||
+                                        (how.scaling == ObjScaling::Automatic && content.headerComment));
 
   object->header = content.header;
   const Scale scale = asTheyAre ? Scale{} : scaleOf(content.vertices, content.edges);

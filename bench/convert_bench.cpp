@@ -6,6 +6,11 @@
 // and writes its result the way the program does, through the safe save.
 // Files live in /dev/shm when it exists, so the flushes to disk cost nothing
 // and the figures are those of the code.
+//
+// And the OBJ reader on texts made against it, whose points all share one
+// hash value, at 25,000 to 400,000 points: the time per point must stay
+// about flat as the points double (n log n), where a hash table keyed by
+// that hash grows it fourfold per doubling. Printed as us_per_point.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -18,6 +23,7 @@
 #include "model/safe_write.h"
 #include "tools/convert/obj_export.h"
 #include "tools/convert/obj_import.h"
+#include "tools/convert/tests/hostile_obj.h"
 
 namespace {
 
@@ -49,6 +55,13 @@ std::string wholeFile(const std::string& path) {
   for (ssize_t got; (got = read(fd, block, sizeof block)) > 0;) bytes.append(block, static_cast<std::size_t>(got));
   close(fd);
   return bytes;
+}
+
+// As the program reads an OBJ by default, warnings to standard error.
+ObjImport programReading() {
+  ObjImport how;
+  how.warn = [](const std::string& warning) { std::fprintf(stderr, "%s\n", warning.c_str()); };
+  return how;
 }
 
 template <typename Work>
@@ -86,7 +99,7 @@ void BM_ConvertMillionLines(benchmark::State& state) {
     toLnz += seconds([&] {
       WireObject object{};
       std::string error;
-      if (!importObj(wholeFile(obj), obj, ObjScaling::Automatic, &object, &error)) state.SkipWithError(error.c_str());
+      if (!importObj(wholeFile(obj), obj, programReading(), &object, &error)) state.SkipWithError(error.c_str());
       writeObjectFile(lnzOut.c_str(), &object);
       freeLines(&object);
     });
@@ -101,6 +114,29 @@ void BM_ConvertMillionLines(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ConvertMillionLines)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ImportSameHashPoints(benchmark::State& state) {
+  const std::size_t points = static_cast<std::size_t>(state.range(0));
+  const std::string text = sameHashObj(points);
+  double total = 0;
+  for (auto _ : state)
+    total += seconds([&] {
+      WireObject object{};
+      std::string error;
+      if (!importObj(text, "same.obj", programReading(), &object, &error)) state.SkipWithError(error.c_str());
+      freeLines(&object);
+    });
+  state.counters["bytes"] = static_cast<double>(text.size());
+  state.counters["us_per_point"] = total / static_cast<double>(state.iterations()) / static_cast<double>(points) * 1e6;
+}
+
+BENCHMARK(BM_ImportSameHashPoints)
+    ->Unit(benchmark::kMillisecond)
+    ->Arg(25000)
+    ->Arg(50000)
+    ->Arg(100000)
+    ->Arg(200000)
+    ->Arg(400000);
 
 }  // namespace
 

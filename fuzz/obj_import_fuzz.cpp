@@ -2,12 +2,14 @@
 // must not crash, leak or hit undefined behaviour, and its answers must
 // agree with each other:
 //   - malformed text is refused alike, with the same "NAME:N: ..." line,
-//     whatever the scaling;
+//     whatever the scaling, and every scaling gives the same warnings;
 //   - an accepted object has only coordinates in -999..1000, and Fit gives
 //     as many lines as Automatic;
-//   - Keep gives exactly Automatic's lines or refuses for --keep's reason;
-//   - the object written back as OBJ reads again (with Keep) as the same
-//     header and lines.
+//   - Automatic gives exactly Keep's lines or exactly Fit's; Keep refuses
+//     only for --keep's reason;
+//   - with a line limit, Keep gives the first of its lines;
+//   - the object written back as OBJ reads again (by default) as the same
+//     header and lines, without a warning unless it is empty.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -17,6 +19,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tools/convert/obj_export.h"
 #include "tools/convert/obj_import.h"
@@ -38,10 +41,9 @@ bool sameLines(const WireObject& a, const WireObject& b) {
 
 // Field by field: the record has padding, which nothing promises to copy.
 bool sameHeader(const ObjectHeader& a, const ObjectHeader& b) {
-  return a.setting1 == b.setting1 && a.setting2 == b.setting2 && a.setting3 == b.setting3 &&
-         a.setting4 == b.setting4 && a.setting5 == b.setting5 && a.setting6 == b.setting6 &&
-         a.setting7 == b.setting7 && a.setting8 == b.setting8 && a.setting9 == b.setting9 &&
-         a.settingFlag == b.settingFlag;
+  return a.setting1 == b.setting1 && a.setting2 == b.setting2 && a.setting3 == b.setting3 && a.setting4 == b.setting4 &&
+         a.setting5 == b.setting5 && a.setting6 == b.setting6 && a.setting7 == b.setting7 && a.setting8 == b.setting8 &&
+         a.setting9 == b.setting9 && a.settingFlag == b.settingFlag;
 }
 
 void checkRange(const WireObject& object) {
@@ -68,41 +70,74 @@ std::string exported(const WireObject& object) {
   return text;
 }
 
+struct Reading {
+  WireObject object{};
+  std::string error;
+  std::vector<std::string> warnings;
+  bool ok = false;
+};
+
+void read(std::string_view text, ObjScaling scaling, std::size_t lineLimit, Reading* reading) {
+  ObjImport how;
+  how.scaling = scaling;
+  how.lineLimit = lineLimit;
+  how.warn = [reading](const std::string& warning) { reading->warnings.push_back(warning); };
+  reading->ok = importObj(text, "in.obj", how, &reading->object, &reading->error);
+}
+
+// Whether a's lines are the first of b's.
+bool firstLinesOf(const WireObject& a, const WireObject& b) {
+  const WireLine* y = b.head;
+  for (const WireLine* x = a.head; x; x = x->next, y = y->next)
+    if (!y || std::memcmp(&x->line, &y->line, sizeof x->line) != 0) return false;
+  return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  WireObject automatic{}, fit{}, keep{};
-  std::string automaticError, fitError, keepError;
-  const bool automaticOk = importObj(text, "in.obj", ObjScaling::Automatic, &automatic, &automaticError);
-  const bool fitOk = importObj(text, "in.obj", ObjScaling::Fit, &fit, &fitError);
-  const bool keepOk = importObj(text, "in.obj", ObjScaling::Keep, &keep, &keepError);
+  Reading automatic, fit, keep;
+  read(text, ObjScaling::Automatic, SIZE_MAX, &automatic);
+  read(text, ObjScaling::Fit, SIZE_MAX, &fit);
+  read(text, ObjScaling::Keep, SIZE_MAX, &keep);
 
-  if (!automaticOk) {
-    checkMessage(automaticError);
-    if (fitOk || keepOk || fitError != automaticError || keepError != automaticError)
-      fail("scalings disagree on malformed text:", automaticError);
-    if (automatic.head || fit.head || keep.head) fail("a refused text left lines behind");
+  if (!automatic.ok) {
+    checkMessage(automatic.error);
+    if (fit.ok || keep.ok || fit.error != automatic.error || keep.error != automatic.error)
+      fail("scalings disagree on malformed text:", automatic.error);
+    if (automatic.object.head || fit.object.head || keep.object.head) fail("a refused text left lines behind");
     return 0;
   }
-  if (!fitOk) fail("Fit refused what Automatic took:", fitError);
-  checkRange(automatic);
-  checkRange(fit);
-  if (automatic.lineCount != fit.lineCount) fail("Fit and Automatic differ in lines");
-  if (keepOk) {
-    if (!sameLines(keep, automatic)) fail("Keep and Automatic differ");
+  if (!fit.ok) fail("Fit refused what Automatic took:", fit.error);
+  if (fit.warnings != automatic.warnings || (keep.ok && keep.warnings != automatic.warnings))
+    fail("scalings disagree on the warnings");
+  for (const std::string& warning : automatic.warnings)
+    if (warning.rfind("in.obj", 0) != 0 || warning.find(": warning: ") == std::string::npos)
+      fail("malformed warning:", warning);
+  checkRange(automatic.object);
+  checkRange(fit.object);
+  if (automatic.object.lineCount != fit.object.lineCount) fail("Fit and Automatic differ in lines");
+  if (!sameLines(automatic.object, fit.object) && !(keep.ok && sameLines(automatic.object, keep.object)))
+    fail("Automatic neither keeps nor fits");
+  if (keep.ok) {
+    Reading limited;
+    read(text, ObjScaling::Keep, 1 + data[0] % 8, &limited);
+    if (!limited.ok) fail("a line limit made Keep refuse:", limited.error);
+    if (!firstLinesOf(limited.object, keep.object)) fail("a line limit gave other lines than the first");
+    freeLines(&limited.object);
   } else {
-    checkMessage(keepError);
-    if (keepError.find("--keep forbids scaling") == std::string::npos) fail("Keep refused for no reason:", keepError);
+    checkMessage(keep.error);
+    if (keep.error.find("--keep forbids scaling") == std::string::npos) fail("Keep refused for no reason:", keep.error);
   }
 
-  WireObject back{};
-  std::string backError;
-  if (!importObj(exported(automatic), "in.obj", ObjScaling::Keep, &back, &backError))
-    fail("the written OBJ does not read back:", backError);
-  if (!sameLines(back, automatic) || !sameHeader(back.header, automatic.header))
+  Reading back;
+  read(exported(automatic.object), ObjScaling::Automatic, SIZE_MAX, &back);
+  if (!back.ok) fail("the written OBJ does not read back:", back.error);
+  if (!sameLines(back.object, automatic.object) || !sameHeader(back.object.header, automatic.object.header))
     fail("the written OBJ reads back differently");
+  if (back.warnings.size() != (automatic.object.head ? 0u : 1u)) fail("the written OBJ reads back with warnings");
 
-  for (WireObject* object : {&automatic, &fit, &keep, &back}) freeLines(object);
+  for (Reading* reading : {&automatic, &fit, &keep, &back}) freeLines(&reading->object);
   return 0;
 }

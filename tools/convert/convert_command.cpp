@@ -4,12 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,10 +29,31 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: praxolin-convert IN OUT [--angles X,Y,Z] [--size WxH] [--no-axes] [--fit|--keep]\n"
-    "                        [--from lnz|obj] [--to lnz|obj|svg|png]\n"
+    "usage: praxolin-convert [OPTION]... IN OUT\n"
     "       praxolin-convert --thumbnail SIZE IN OUT.png\n"
-    "Formats follow the names' extensions; - is standard input or output and needs --from or --to.\n";
+    "Converts a wireframe object between .lnz and Wavefront .obj, or draws it as .svg or .png.\n"
+    "Formats follow the names' extensions; - is standard input or output and needs --from or --to.\n"
+    "\n"
+    "  --angles X,Y,Z     turn the picture by these whole degrees (default 0,0,0)\n"
+    "  --size WxH         the picture's size in pixels (default 434x286)\n"
+    "  --no-axes          draw without the reference axes\n"
+    "  --fit              scale an OBJ object to fill -999..1000 (the default, unless the OBJ\n"
+    "                     is one that praxolin-convert wrote)\n"
+    "  --keep             keep an OBJ object's coordinates; refuse it unless they are whole\n"
+    "                     numbers within -999..1000\n"
+    "  --from lnz|obj     the format of IN\n"
+    "  --to lnz|obj|svg|png  the format of OUT\n"
+    "  --thumbnail SIZE   a square picture of at most the first 1,000,000 lines, slightly turned\n"
+    "  --help             show this help and exit\n"
+    "  --version          show the version and exit\n"
+    "  --                 end of options: the names that follow may start with -\n";
+
+// A thumbnail is drawn from at most this many lines, so that a file of any
+// size (a file manager makes thumbnails of every download) is drawn in
+// bounded time and memory; and it reads at most the bytes of as many lines
+// of an object file.
+constexpr std::size_t kThumbnailLines = 1000000;
+constexpr std::size_t kThumbnailBytes = OBJECT_HEADER_SIZE + kThumbnailLines * OBJECT_RECORD_SIZE;
 
 // A picture larger than this on either side is refused: its image alone
 // would take hundreds of megabytes.
@@ -107,12 +130,15 @@ Options parseArguments(int argc, char** argv) {
       if (i + 1 >= argc) usageError(std::string(arg) + " needs a value");
       return argv[++i];
     };
-    if (optionsEnded || arg == "-" || arg.substr(0, 2) != "--") {
+    if (optionsEnded || arg == "-" || !arg.starts_with('-')) {
       positional.emplace_back(arg);
     } else if (arg == "--") {
       optionsEnded = true;
     } else if (arg == "--help") {
       std::fputs(kUsage, stdout);
+      std::exit(0);
+    } else if (arg == "--version") {
+      std::puts("praxolin-convert (PRAXOLIN) " PRAXOLIN_VERSION);
       std::exit(0);
     } else if (arg == "--angles") {
       std::int32_t degrees[3];
@@ -180,15 +206,30 @@ Options parseArguments(int argc, char** argv) {
 
 std::string displayName(const std::string& file) { return file == "-" ? "standard input" : file; }
 
-std::string readInput(const std::string& file) {
-  const int fd = file == "-" ? 0 : ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+// The input's bytes, at most `limit` of them. Only a regular file (or
+// standard input) is read: opening without blocking keeps a FIFO from
+// hanging the program, and a device such as /dev/zero would never end.
+// *cut tells whether bytes were left unread.
+std::string readInput(const std::string& file, std::size_t limit, bool* cut) {
+  const int fd = file == "-" ? 0 : ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) fail(file + ": cannot open: " + std::strerror(errno));
   struct stat info {};
-  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) fail(file + ": is a folder, not an object");
+  if (fd != 0) {
+    if (::fstat(fd, &info) != 0) fail(file + ": cannot read: " + std::strerror(errno));
+    if (S_ISDIR(info.st_mode)) fail(file + ": is a folder, not an object");
+    if (!S_ISREG(info.st_mode)) fail(file + ": is not a regular file");
+  }
   std::string bytes;
+  if (fd != 0) bytes.reserve(std::min(static_cast<std::size_t>(info.st_size), limit));
   char block[1 << 16];
+  *cut = false;
   for (;;) {
-    const ssize_t got = ::read(fd, block, sizeof block);
+    const std::size_t room = std::min(sizeof block, limit - bytes.size());
+    if (room == 0) {
+      *cut = true;
+      break;
+    }
+    const ssize_t got = ::read(fd, block, room);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) fail(displayName(file) + ": cannot read: " + std::strerror(errno));
     if (got == 0) break;
@@ -199,11 +240,18 @@ std::string readInput(const std::string& file) {
 }
 
 void readObject(const Options& options, WireObject* object) {
-  const std::string bytes = readInput(options.input);
+  bool cut = false;
+  std::string bytes = readInput(options.input, options.thumbnail ? kThumbnailBytes : SIZE_MAX, &cut);
   const std::string name = displayName(options.input);
   if (*options.from == Format::Obj) {
+    // A text cut short ends with its last whole line.
+    if (cut) bytes.resize(bytes.rfind('\n') + 1);
+    ObjImport how;
+    how.scaling = options.scaling;
+    if (options.thumbnail) how.lineLimit = kThumbnailLines;
+    how.warn = [](const std::string& warning) { std::fprintf(stderr, "%s\n", warning.c_str()); };
     std::string error;
-    if (!importObj(bytes, name, options.scaling, object, &error)) fail(error);
+    if (!importObj(bytes, name, how, object, &error)) fail(error);
     return;
   }
   // As the editor opens an object: coordinates limited to -999..1000 and
@@ -228,10 +276,22 @@ void readAxes(WireObject* axes) {
        " (--no-axes draws without the reference axes)");
 }
 
+// A writer that runs out of memory fails as a write does, so that the safe
+// save removes its temporary file and the error names the output.
+bool writeWithin(const std::function<bool()>& write) {
+  try {
+    return write();
+  } catch (const std::bad_alloc&) {
+    errno = ENOMEM;
+    return false;
+  }
+}
+
 std::function<bool(int)> writerOf(const Options& options, const WireObject* object) {
   const Format to = *options.to;
-  if (to == Format::Lnz) return [object](int fd) { return writeObjectData(fd, object) == OBJ_OK; };
-  if (to == Format::Obj) return [object](int fd) { return exportObj(fd, object); };
+  if (to == Format::Lnz)
+    return [object](int fd) { return writeWithin([&] { return writeObjectData(fd, object) == OBJ_OK; }); };
+  if (to == Format::Obj) return [object](int fd) { return writeWithin([&] { return exportObj(fd, object); }); };
 
   WireObject axes{};
   if (!options.noAxes) readAxes(&axes);
@@ -262,12 +322,18 @@ void writeOutput(const Options& options, const WireObject* object) {
 
 int runConvert(int argc, char** argv) {
   WireObject object{};
+  std::string input;
   try {
     const Options options = parseArguments(argc, argv);
+    input = displayName(options.input);
     readObject(options, &object);
     writeOutput(options, &object);
   } catch (const Failed&) {
     freeLines(&object);
+    return 1;
+  } catch (const std::bad_alloc&) {
+    freeLines(&object);
+    std::fprintf(stderr, "%s: too large to convert in the memory available\n", input.c_str());
     return 1;
   }
   freeLines(&object);

@@ -4,8 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <unordered_map>
-#include <unordered_set>
+#include <tuple>
 #include <vector>
 
 #include "model/object_file_columns.h"
@@ -27,6 +26,9 @@ struct ObjContent {
   std::vector<Edge> edges;  // in the order of the text
   ObjectHeader header{};
   bool anyFace = false;
+  bool headerComment = false;        // an lnz-header comment was read
+  bool full = false;                 // the line limit is reached: the rest is not read
+  std::vector<std::size_t> element;  // the indexes of the element being read
 };
 
 // Why a statement is malformed; the caller adds the name and the line.
@@ -63,20 +65,18 @@ bool parseNumber(std::string_view token, double* value, Fault* fault) {
   return true;
 }
 
-// v x y z [w]: the weight w belongs to rational curves and does not move
-// the point.
+// v x y z [w | r g b]: the weight w belongs to rational curves, and the
+// colour r g b is what scanners and mesh editors add; neither moves the
+// point.
 bool parseVertex(std::string_view rest, std::size_t lineNumber, ObjContent* content, Fault* fault) {
-  double values[4];
-  int count = 0;
+  double values[6];
+  std::size_t count = 0;
   for (std::string_view token = nextToken(&rest); !token.empty(); token = nextToken(&rest)) {
-    if (count == 4) {
-      fault->what = "v has more than 4 numbers";
-      return false;
-    }
-    if (!parseNumber(token, &values[count++], fault)) return false;
+    if (count < 6 && !parseNumber(token, &values[count], fault)) return false;
+    ++count;
   }
-  if (count < 3) {
-    fault->what = "v needs 3 numbers (or 4 with a weight), not " + std::to_string(count);
+  if (count != 3 && count != 4 && count != 6) {
+    fault->what = "v needs 3 numbers (4 with a weight, 6 with a colour), not " + std::to_string(count);
     return false;
   }
   content->vertices.push_back({values[0], values[1], values[2], lineNumber});
@@ -99,39 +99,44 @@ bool parseIndex(std::string_view token, std::size_t defined, std::size_t* index,
                        (value > 0 ? static_cast<unsigned long long>(value) <= defined
                                   : static_cast<unsigned long long>(-(value + 1)) < defined);
   if (!inRange) {
-    fault->what = "vertex " + std::string(number) + " is not defined (" + std::to_string(defined) +
-                  " defined so far)";
+    fault->what = "vertex " + std::string(number) + " is not defined (" + std::to_string(defined) + " defined so far)";
     return false;
   }
   *index = value > 0 ? static_cast<std::size_t>(value - 1) : defined - static_cast<std::size_t>(-value);
   return true;
 }
 
+bool samePoint(const Vertex& a, const Vertex& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
 // l v1 v2 ...: a polyline. f v1 v2 v3 ...: a polygon, closed by the edge
-// from its last vertex back to its first.
-bool parseElement(std::string_view rest, bool face, ObjContent* content, Fault* fault) {
-  const std::size_t defined = content->vertices.size();
-  std::size_t first = 0, previous = 0;
-  std::size_t count = 0;
+// from its last vertex back to its first. Either needs two distinct points
+// to give a line; with fewer it is skipped, and the caller warns. Only in
+// our own export (the text with an lnz-header comment) is an `l` of two
+// points in one place a line, of length zero, as the object holds it.
+bool parseElement(std::string_view rest, bool face, std::size_t lineLimit, ObjContent* content, bool* skipped,
+                  Fault* fault) {
+  std::vector<std::size_t>& points = content->element;
+  points.clear();
   for (std::string_view token = nextToken(&rest); !token.empty(); token = nextToken(&rest)) {
     std::size_t index;
-    if (!parseIndex(token, defined, &index, fault)) return false;
-    if (count == 0)
-      first = index;
-    else
-      content->edges.push_back({previous, index, face});
-    previous = index;
-    ++count;
+    if (!parseIndex(token, content->vertices.size(), &index, fault)) return false;
+    points.push_back(index);
   }
-  const std::size_t needed = face ? 3 : 2;
-  if (count < needed) {
-    fault->what = std::string(face ? "f" : "l") + " needs at least " + std::to_string(needed) + " vertices, not " +
-                  std::to_string(count);
-    return false;
-  }
+  const std::vector<Vertex>& vertices = content->vertices;
+  const bool onePlace = std::all_of(points.begin(), points.end(),
+                                    [&](std::size_t index) { return samePoint(vertices[index], vertices[points[0]]); });
+  *skipped = onePlace && !(!face && content->headerComment && points.size() >= 2);
+  if (*skipped) return true;
   if (face) {
-    content->edges.push_back({previous, first, true});
+    points.push_back(points.front());
     content->anyFace = true;
+  }
+  for (std::size_t i = 1; i < points.size(); ++i) {
+    if (content->edges.size() == lineLimit) {
+      content->full = true;
+      break;
+    }
+    content->edges.push_back({points[i - 1], points[i], face});
   }
   return true;
 }
@@ -147,6 +152,7 @@ bool parseComment(std::string_view rest, ObjContent* content, Fault* fault) {
     return false;
   }
   objfile::parseHeader(rest.data(), &content->header);
+  content->headerComment = true;
   // A negative or overlong number reads as a value that no header line can
   // hold; the object could never be written as the file it came from.
   if (!objfile::headerFitsColumns(content->header)) {
@@ -156,7 +162,13 @@ bool parseComment(std::string_view rest, ObjContent* content, Fault* fault) {
   return true;
 }
 
-bool parseStatement(std::string_view text, std::size_t lineNumber, ObjContent* content, Fault* fault) {
+// A statement that is no fault but is skipped; the caller warns.
+struct Skip {
+  std::string what;
+};
+
+bool parseStatement(std::string_view text, std::size_t lineNumber, std::size_t lineLimit, ObjContent* content,
+                    Skip* skip, Fault* fault) {
   while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
   if (!text.empty() && text.front() == '#') return parseComment(text.substr(1), content, fault);
   // A comment may also end a statement.
@@ -164,58 +176,75 @@ bool parseStatement(std::string_view text, std::size_t lineNumber, ObjContent* c
   std::string_view rest = text;
   const std::string_view keyword = nextToken(&rest);
   if (keyword == "v") return parseVertex(rest, lineNumber, content, fault);
-  if (keyword == "l") return parseElement(rest, false, content, fault);
-  if (keyword == "f") return parseElement(rest, true, content, fault);
+  if (keyword == "l" || keyword == "f") {
+    bool skipped = false;
+    if (!parseElement(rest, keyword == "f", lineLimit, content, &skipped, fault)) return false;
+    if (skipped) skip->what = std::string(keyword) + " has fewer than two distinct points; skipped";
+  }
   return true;
 }
 
+// Face edges already seen, in either direction, and face edges that start
+// and end at the same point are dropped; lines of `l` elements all stay.
 // Points with the same coordinates are one point, whatever their indexes:
-// modellers repeat a corner once per face for its normals.
-struct PointKey {
-  double x, y, z;
-  bool operator==(const PointKey&) const = default;
-};
-struct PointHash {
-  std::size_t operator()(const PointKey& p) const {
-    const std::hash<double> h;
-    return h(p.x) ^ (h(p.y) * 0x9E3779B97F4A7C15ull) ^ (h(p.z) * 0xC2B2AE3D27D4EB4Full);
-  }
-};
-struct EdgeHash {
-  std::size_t operator()(const std::pair<std::size_t, std::size_t>& e) const {
-    return std::hash<std::size_t>()(e.first) ^ (std::hash<std::size_t>()(e.second) * 0x9E3779B97F4A7C15ull);
-  }
-};
-
-// Drops face edges already seen, in either direction, and face edges that
-// start and end at the same point; lines of `l` elements all stay.
+// modellers repeat a corner once per face for its normals. Equal points
+// and edges are found by sorting, never by hashing: the text chooses the
+// numbers, and could choose them all to land on one hash value.
 void dropRepeatedFaceEdges(const std::vector<Vertex>& vertices, std::vector<Edge>* edges) {
-  std::unordered_map<PointKey, std::size_t, PointHash> firstAt;
-  std::vector<std::size_t> canonical(vertices.size(), SIZE_MAX);
-  auto canonicalOf = [&](std::size_t index) {
-    if (canonical[index] == SIZE_MAX) {
-      const Vertex& v = vertices[index];
-      // Adding 0.0 turns -0.0 into 0.0, the same point.
-      canonical[index] = firstAt.try_emplace(PointKey{v.x + 0.0, v.y + 0.0, v.z + 0.0}, index).first->second;
-    }
-    return canonical[index];
+  // Each point in use numbered by the first of the points equal to it in
+  // coordinate order (the == of doubles, for which -0.0 is 0.0).
+  std::vector<std::size_t> used;
+  for (const Edge& e : *edges)
+    if (e.ofFace) used.insert(used.end(), {e.from, e.to});
+  std::sort(used.begin(), used.end());
+  used.erase(std::unique(used.begin(), used.end()), used.end());
+  auto byPosition = [&](std::size_t a, std::size_t b) {
+    const Vertex &p = vertices[a], &q = vertices[b];
+    return std::tie(p.x, p.y, p.z) < std::tie(q.x, q.y, q.z);
   };
-  std::unordered_set<std::pair<std::size_t, std::size_t>, EdgeHash> seen;
-  std::erase_if(*edges, [&](const Edge& e) {
-    if (!e.ofFace) return false;
-    const std::size_t a = canonicalOf(e.from), b = canonicalOf(e.to);
-    return a == b || !seen.insert({std::min(a, b), std::max(a, b)}).second;
-  });
+  std::sort(used.begin(), used.end(), byPosition);
+  std::vector<std::size_t> canonical(vertices.size());
+  for (std::size_t i = 0; i < used.size(); ++i)
+    canonical[used[i]] =
+        i > 0 && samePoint(vertices[used[i]], vertices[used[i - 1]]) ? canonical[used[i - 1]] : used[i];
+
+  // Each face edge as its two points, lower first, and its place in the
+  // text; among equal ones only the first in the text stays.
+  struct Key {
+    std::size_t low, high, at;
+    auto operator<=>(const Key&) const = default;
+  };
+  std::vector<Key> keys;
+  std::vector<bool> dropped(edges->size());
+  for (std::size_t at = 0; at < edges->size(); ++at) {
+    const Edge& e = (*edges)[at];
+    if (!e.ofFace) continue;
+    const std::size_t a = canonical[e.from], b = canonical[e.to];
+    if (a == b)
+      dropped[at] = true;
+    else
+      keys.push_back({std::min(a, b), std::max(a, b), at});
+  }
+  std::sort(keys.begin(), keys.end());
+  for (std::size_t i = 1; i < keys.size(); ++i)
+    if (keys[i].low == keys[i - 1].low && keys[i].high == keys[i - 1].high) dropped[keys[i].at] = true;
+  std::size_t kept = 0;
+  for (std::size_t at = 0; at < edges->size(); ++at)
+    if (!dropped[at]) (*edges)[kept++] = (*edges)[at];
+  edges->resize(kept);
 }
 
 bool isFileCoordinate(double value) { return value >= -999 && value <= 1000 && value == std::trunc(value); }
 
 // The mapping of Fit: the centre of the points' box goes to the centre of
-// -999..1000 and the largest extent becomes 1999. Halves and extents are
-// formed from halved values, so no step can overflow, whatever the numbers.
+// -999..1000 and the largest extent becomes 1999. The coordinates are
+// first multiplied by the power of two that brings the largest magnitude
+// into 1..2, which is exact: extents of numbers near the largest double
+// cannot overflow, and those of subnormal numbers keep all their bits.
 struct Scale {
+  int exponent;  // the coordinates are taken times 2^-exponent
   double centre[3];
-  double halfExtent;
+  double extent;
 };
 
 Scale scaleOf(const std::vector<Vertex>& vertices, const std::vector<Edge>& edges) {
@@ -228,10 +257,13 @@ Scale scaleOf(const std::vector<Vertex>& vertices, const std::vector<Edge>& edge
         high[axis] = std::max(high[axis], p[axis]);
       }
     }
-  Scale scale{{0, 0, 0}, 0};
+  double largest = 0;
+  for (int axis = 0; axis < 3; ++axis) largest = std::max({largest, std::fabs(low[axis]), std::fabs(high[axis])});
+  Scale scale{largest > 0 ? std::ilogb(largest) : 0, {0, 0, 0}, 0};
   for (int axis = 0; axis < 3; ++axis) {
-    scale.centre[axis] = low[axis] / 2 + high[axis] / 2;
-    scale.halfExtent = std::max(scale.halfExtent, high[axis] / 2 - low[axis] / 2);
+    const double lowest = std::ldexp(low[axis], -scale.exponent), highest = std::ldexp(high[axis], -scale.exponent);
+    scale.centre[axis] = (lowest + highest) / 2;
+    scale.extent = std::max(scale.extent, highest - lowest);
   }
   return scale;
 }
@@ -239,14 +271,14 @@ Scale scaleOf(const std::vector<Vertex>& vertices, const std::vector<Edge>& edge
 // Rounded to nearest with ties to even (the default rounding mode), so a
 // flat axis, which lands on the range's centre 0.5, becomes 0.
 std::int32_t scaled(double value, const Scale& scale, int axis) {
-  if (scale.halfExtent == 0) return 0;
-  const double offset = (value / 2 - scale.centre[axis] / 2) / scale.halfExtent;  // -0.5..0.5
+  if (scale.extent == 0) return 0;
+  const double offset = (std::ldexp(value, -scale.exponent) - scale.centre[axis]) / scale.extent;  // -0.5..0.5
   return static_cast<std::int32_t>(std::nearbyint(offset * 1999 + 0.5));
 }
 
 }  // namespace
 
-bool importObj(std::string_view text, const std::string& name, ObjScaling scaling, WireObject* object,
+bool importObj(std::string_view text, const std::string& name, const ObjImport& how, WireObject* object,
                std::string* error) {
   freeLines(object);
   ObjContent content;
@@ -256,16 +288,19 @@ bool importObj(std::string_view text, const std::string& name, ObjScaling scalin
   objfile::parseHeader("00_0000_0000_0000_00_00_00_00_0_N_", &content.header);
   Fault fault;
   std::size_t lineNumber = 0;
-  while (!text.empty()) {
+  while (!text.empty() && !content.full) {
     ++lineNumber;
     const std::size_t end = std::min(text.find('\n'), text.size());
-    if (!parseStatement(text.substr(0, end), lineNumber, &content, &fault)) {
+    Skip skip;
+    if (!parseStatement(text.substr(0, end), lineNumber, how.lineLimit, &content, &skip, &fault)) {
       *error = name + ":" + std::to_string(lineNumber) + ": " + fault.what;
       return false;
     }
+    if (!skip.what.empty()) how.warn(name + ":" + std::to_string(lineNumber) + ": warning: " + skip.what);
     text.remove_prefix(std::min(end + 1, text.size()));
   }
   if (content.anyFace) dropRepeatedFaceEdges(content.vertices, &content.edges);
+  if (content.edges.empty()) how.warn(name + ": warning: no lines or faces; the object is empty");
 
   // Coordinates stay as they are only when every point in use is already
   // a file coordinate.
@@ -282,7 +317,7 @@ bool importObj(std::string_view text, const std::string& name, ObjScaling scalin
     }
     if (offending) break;
   }
-  if (offending && scaling == ObjScaling::Keep) {
+  if (offending && how.scaling == ObjScaling::Keep) {
     // The shortest text that reads back as the same number.
     char number[32];
     const auto written = std::to_chars(number, number + sizeof number, *offending);
@@ -290,7 +325,11 @@ bool importObj(std::string_view text, const std::string& name, ObjScaling scalin
              " is not a whole number within -999..1000, and --keep forbids scaling";
     return false;
   }
-  const bool asTheyAre = !offending && scaling != ObjScaling::Fit;
+  // Only our own export, which marks itself with the header comment, or
+  // the user's --keep says that the numbers are the object file's already;
+  // any other OBJ is in the units of its modeller, often -1..1.
+  const bool asTheyAre = !offending && (how.scaling == ObjScaling::Keep ||
+                                        (how.scaling == ObjScaling::Automatic && content.headerComment));
 
   object->header = content.header;
   const Scale scale = asTheyAre ? Scale{} : scaleOf(content.vertices, content.edges);

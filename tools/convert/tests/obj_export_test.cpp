@@ -27,6 +27,13 @@ std::string writtenBy(Write write) {
   return bytes;
 }
 
+// As the program reads an OBJ by default; our own export gives no warning.
+ObjImport ownExport() {
+  ObjImport how;
+  how.warn = [](const std::string& warning) { ADD_FAILURE() << "warning: " << warning; };
+  return how;
+}
+
 std::string objOf(const WireObject* object) {
   return writtenBy([&](int fd) { return exportObj(fd, object); });
 }
@@ -61,9 +68,9 @@ TEST(ExportObj, EmptyObjectHasOnlyItsComments) {
   EXPECT_EQ(objOf(&object), "# praxolin-convert\n# lnz-header 00_0000_0000_0000_00_00_00_00_0_N_\n");
 }
 
-// Far more points than the table starts with, many shared: the numbering
-// must survive the table's growth, and the text must read back as the same
-// lines.
+// Far more points than the table starts with, many shared, and lines of
+// length zero: the numbering must survive the table's growth, and the text
+// must read back as the same lines.
 TEST(ExportObj, ManyPointsReadBackAsTheSameLines) {
   WireObject object{};
   object.header.setting1 = 1;  // as a read leaves it
@@ -71,11 +78,15 @@ TEST(ExportObj, ManyPointsReadBackAsTheSameLines) {
     const LineRecord line{i % 1999 - 999, (i * 7) % 1999 - 999, (i * 13) % 211 - 105,
                           (i * 17) % 1999 - 999, i % 3, -(i % 999)};
     appendLine(&object, &line);
+    if (i % 5000 == 0) {
+      const LineRecord zeroLength{line.x1, line.y1, line.z1, line.x1, line.y1, line.z1};
+      appendLine(&object, &zeroLength);
+    }
   }
   const std::string text = objOf(&object);
   WireObject back{};
   std::string error;
-  ASSERT_TRUE(importObj(text, "many.obj", ObjScaling::Keep, &back, &error)) << error;
+  ASSERT_TRUE(importObj(text, "many.obj", ownExport(), &back, &error)) << error;
   EXPECT_EQ(lnzOf(&back), lnzOf(&object));
   freeLines(&object);
   freeLines(&back);
@@ -96,7 +107,7 @@ TEST(RoundTrip, EveryShippedObjectComesBackByteForByte) {
     ASSERT_GT(object.lineCount, 0);
     WireObject back{};
     std::string error;
-    ASSERT_TRUE(importObj(objOf(&object), "round.obj", ObjScaling::Automatic, &back, &error)) << error;
+    ASSERT_TRUE(importObj(objOf(&object), "round.obj", ownExport(), &back, &error)) << error;
     EXPECT_EQ(lnzOf(&back), original);
     freeLines(&object);
     freeLines(&back);

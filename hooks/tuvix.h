@@ -31,8 +31,9 @@ static_assert(WM_LOCKUPSTARTED == 4109);
 #define TUVIX_MODULE_NAME "TUVIX"
 #define TUVIX_DESCRIPTION "Hook DLL for Wireframe Screen Saver"
 
-// The exports' ordinals. Lookup on this platform is by name; the ordinals
-// number the exports as the library's users know them.
+// The exports' ordinals. DosQueryProcAddr finds each export by its name or
+// by its ordinal: the library carries a table of them (`moduleOrdinals`,
+// see platform/dos.h).
 enum TuvixOrdinal : ULONG {
   TUVIX_ORD_UNSETLOCKUP = 1,
   TUVIX_ORD_SETLOCKUPHOOK = 2,
@@ -44,7 +45,8 @@ enum TuvixOrdinal : ULONG {
   TUVIX_ORD_LOCKUPHOOK = 8,
 };
 
-// Only these eight leave the library (see tuvix.map).
+// Only these eight and the table of ordinals leave the library (see
+// tuvix.map).
 #define TUVIX_EXPORT __attribute__((visibility("default")))
 
 extern "C" {

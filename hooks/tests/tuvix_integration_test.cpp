@@ -83,12 +83,15 @@ std::string passwordLine(const char* password) {
   return std::string("Password=") + hash + "\n";
 }
 
+// State files of this program's own, which its peers inherit. One folder
+// serves every test of the program: like any program, this one finds the
+// user's state folder once, the hook registry at its first use and the
+// library's area when the library is loaded, and keeps them while it runs.
+PrivateStateFolder stateFolder;
+
 class TuvixWithLayer : public ::testing::Test {
  protected:
   ScratchFolder folder;
-  // State files of this run's own: the library finds its folder when it
-  // loads, and the peers inherit it.
-  PrivateStateFolder stateFolder;
   HAB hab = NULLHANDLE;
   HMQ hmq = NULLHANDLE;
   Tuvix tuvix;
@@ -102,8 +105,17 @@ class TuvixWithLayer : public ::testing::Test {
     hmq = WinCreateMsgQueue(hab, 0);
     ASSERT_NE(hmq, NULLHANDLE);
     ASSERT_TRUE(tuvix.load());
+    // The library, and its shared area with it, may have stayed loaded
+    // since an earlier test (a peer's input hook loads it here too): start
+    // from the values a freshly loaded library has.
+    tuvix.unSetLockup();
+    tuvix.releaseInputHook();
+    tuvix.setLockupHook(nullptr, 0);
   }
   void TearDown() override {
+    // Takes down hooks that a failed test left set (nothing otherwise), so
+    // that they cannot act on the next test with this test's queue.
+    if (tuvix.releaseLockupHook != nullptr) tuvix.releaseLockupHook();
     WinUnlockSystem(hab, "swordfish");
     DosFreeModule(tuvix.module);
     WinDestroyMsgQueue(hmq);
@@ -174,6 +186,56 @@ TEST_F(TuvixWithLayer, WrongStoredPasswordLeavesTheDesktopLocked) {
   RECTL rect{};
   EXPECT_EQ(WinQueryWindowRect(frame, &rect), TRUE) << "still locked";
   tuvix.releaseLockupHook();
+}
+
+// The exports as the library's users number them: each ordinal gives the
+// address its name gives, alone and together with that name.
+TEST_F(TuvixWithLayer, EachOrdinalGivesTheEntryOfItsName) {
+  struct Export {
+    const char* name;
+    ULONG ordinal;
+    ULONG headerOrdinal;
+  } exports[] = {
+      {"unSetLockup", 1, TUVIX_ORD_UNSETLOCKUP},
+      {"setLockupHook", 2, TUVIX_ORD_SETLOCKUPHOOK},
+      {"initInputHook", 3, TUVIX_ORD_INITINPUTHOOK},
+      {"initLockupHook", 4, TUVIX_ORD_INITLOCKUPHOOK},
+      {"releaseInputHook", 5, TUVIX_ORD_RELEASEINPUTHOOK},
+      {"releaseLockupHook", 6, TUVIX_ORD_RELEASELOCKUPHOOK},
+      {"InputHook", 7, TUVIX_ORD_INPUTHOOK},
+      {"LockupHook", 8, TUVIX_ORD_LOCKUPHOOK},
+  };
+  for (const Export& e : exports) {
+    EXPECT_EQ(e.headerOrdinal, e.ordinal) << e.name << " in tuvix.h";
+    PFN byName = nullptr, byOrdinal = nullptr, byBoth = nullptr;
+    ASSERT_EQ(DosQueryProcAddr(tuvix.module, 0, e.name, &byName), NO_ERROR) << e.name;
+    EXPECT_NE(byName, nullptr) << e.name;
+    EXPECT_EQ(DosQueryProcAddr(tuvix.module, e.ordinal, nullptr, &byOrdinal), NO_ERROR) << e.name;
+    EXPECT_EQ(byOrdinal, byName) << e.name;
+    EXPECT_EQ(DosQueryProcAddr(tuvix.module, e.ordinal, e.name, &byBoth), NO_ERROR) << e.name;
+    EXPECT_EQ(byBoth, byName) << e.name;
+  }
+}
+
+// Rows: ordinals the library does not have, and a name given with another
+// entry's ordinal. None gives an address.
+TEST_F(TuvixWithLayer, OrdinalsTheLibraryDoesNotHaveAreRefused) {
+  struct Case {
+    const char* what;
+    ULONG ordinal;
+    const char* name;
+  } cases[] = {
+      {"ordinal 9", 9, nullptr},
+      {"ordinal 65537, which cut to 16 bits would be 1", 0x10001, nullptr},
+      {"largest ordinal", 0xFFFFFFFF, nullptr},
+      {"LockupHook's name with InputHook's ordinal", 7, "LockupHook"},
+      {"an entry the library does not export, with ordinal 1", 1, "attachArea"},
+  };
+  for (const Case& c : cases) {
+    PFN address = nullptr;
+    EXPECT_EQ(DosQueryProcAddr(tuvix.module, c.ordinal, c.name, &address), ERROR_PROC_NOT_FOUND) << c.what;
+    EXPECT_EQ(address, nullptr) << c.what;
+  }
 }
 
 // ---- The screen saver in another process ----

@@ -19,6 +19,12 @@ trap 'rm -rf "$work"' EXIT
 prefix="$work/prefix"
 fail() { echo "install check: $*" >&2; exit 1; }
 
+# Every step below runs: a tool that is missing fails the check instead of
+# leaving its step out (scripts/install-deps.sh installs them all).
+for tool in cmake readelf pkg-config xvfb-run xauth xdotool desktop-file-validate xmllint; do
+  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps.sh installs it)"
+done
+
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
 for file in bin/praxolin bin/praxolin-convert bin/praxolin-desktop-password share/praxolin/praxolin.dat \
@@ -47,8 +53,7 @@ grep -q '#ff00ff' cube.svg || fail "the picture has no pink X axis"
 # The editor from the same folder, in a real X server: its main window is
 # shown only once the reference axes are read (without them only an error
 # box would appear).
-if command -v xvfb-run >/dev/null && command -v xdotool >/dev/null; then
-  cat > "$work/editor.sh" <<SCRIPT
+cat > "$work/editor.sh" <<SCRIPT
 #!/usr/bin/env bash
 QT_QPA_PLATFORM=xcb XDG_CONFIG_HOME="$work/config" "$prefix/bin/praxolin" &
 pid=\$!
@@ -60,17 +65,12 @@ for _ in \$(seq 100); do
 done
 kill \$pid; exit 1
 SCRIPT
-  chmod +x "$work/editor.sh"
-  xvfb-run -a "$work/editor.sh" || fail "praxolin did not show its window from an unrelated folder"
-fi
+chmod +x "$work/editor.sh"
+xvfb-run -a "$work/editor.sh" || fail "praxolin did not show its window from an unrelated folder"
 
-if command -v desktop-file-validate >/dev/null; then
-  out=$(desktop-file-validate "$prefix/share/applications/praxolin.desktop" 2>&1) || fail "desktop entry: $out"
-  [[ -z "$out" ]] || fail "desktop entry: $out"
-fi
-if command -v xmllint >/dev/null; then
-  xmllint --noout "$prefix/share/mime/packages/praxolin-object.xml" || fail "the MIME type is not well-formed XML"
-fi
+out=$(desktop-file-validate "$prefix/share/applications/praxolin.desktop" 2>&1) || fail "desktop entry: $out"
+[[ -z "$out" ]] || fail "desktop entry: $out"
+xmllint --noout "$prefix/share/mime/packages/praxolin-object.xml" || fail "the MIME type is not well-formed XML"
 
 # A screen saver's program, built with what pkg-config says.
 export PKG_CONFIG_PATH="$libdir/pkgconfig"

@@ -95,6 +95,28 @@ void reportFailure(char* failName, ULONG failLen, const char* name, const char* 
   failName[length] = '\0';
 }
 
+// The module's own table of ordinals, or null when it carries none. dlsym
+// looks in the libraries a module depends on as well, and a table found
+// there numbers their entries, not this module's.
+const MODULEORDINAL* ordinalTable(void* library) {
+  void* table = dlsym(library, kModuleOrdinalsSymbol);
+  if (table == nullptr) return nullptr;
+  struct link_map* own = nullptr;
+  struct link_map* holder = nullptr;
+  Dl_info info{};
+  if (dlinfo(library, RTLD_DI_LINKMAP, &own) != 0 ||
+      dladdr1(table, &info, reinterpret_cast<void**>(&holder), RTLD_DL_LINKMAP) == 0 || holder != own)
+    return nullptr;
+  return static_cast<const MODULEORDINAL*>(table);
+}
+
+// The exported name that the module's table gives `ordinal`, or null.
+const char* nameOfOrdinal(void* library, ULONG ordinal) {
+  for (const MODULEORDINAL* row = ordinalTable(library); row != nullptr && row->ordinal != 0; ++row)
+    if (row->ordinal == ordinal) return row->name;
+  return nullptr;
+}
+
 }  // namespace
 
 APIRET DosLoadModule(char* failName, ULONG failLen, const char* moduleName, HMODULE* module) {
@@ -145,12 +167,19 @@ APIRET DosLoadModule(char* failName, ULONG failLen, const char* moduleName, HMOD
 }
 
 APIRET DosQueryProcAddr(HMODULE module, ULONG ordinal, const char* name, PFN* address) {
-  if (address == nullptr || ordinal != 0 || name == nullptr || name[0] == '\0') return ERROR_INVALID_PARAMETER;
+  if (address == nullptr || (name == nullptr && ordinal == 0) || (name != nullptr && name[0] == '\0'))
+    return ERROR_INVALID_PARAMETER;
   ModuleTable& t = modules();
   std::lock_guard guard(t.lock);
   auto it = t.byHandle.find(module);
   if (it == t.byHandle.end()) return ERROR_INVALID_HANDLE;
-  void* symbol = dlsym(it->second.library, name);
+  const char* entry = name;
+  if (ordinal != 0) {
+    const char* listed = nameOfOrdinal(it->second.library, ordinal);
+    if (listed == nullptr || (name != nullptr && std::strcmp(name, listed) != 0)) return ERROR_PROC_NOT_FOUND;
+    entry = listed;
+  }
+  void* symbol = dlsym(it->second.library, entry);
   if (symbol == nullptr) return ERROR_PROC_NOT_FOUND;
   *address = reinterpret_cast<PFN>(symbol);
   return NO_ERROR;

@@ -178,10 +178,68 @@ TEST(DosModule, LookUpFailures) {
     APIRET expect;
   } cases[] = {
       {"unknown entry", 0, "noSuchEntry", ERROR_PROC_NOT_FOUND},
-      {"look-up by ordinal", 1, "probeAnswer", ERROR_INVALID_PARAMETER},
+      {"neither name nor ordinal", 0, nullptr, ERROR_INVALID_PARAMETER},
       {"empty name", 0, "", ERROR_INVALID_PARAMETER},
+      {"empty name with an ordinal", 1, "", ERROR_INVALID_PARAMETER},
   };
   for (const Case& c : cases) EXPECT_EQ(DosQueryProcAddr(module, c.ordinal, c.entryName, &entry), c.expect) << c.name;
+  DosFreeModule(module);
+}
+
+// Rows: look-ups by ordinal, alone and together with a name, in SVCPROBE,
+// whose table lists probeAnswer as 1, a name it does not export as 2 and
+// probeOther as 3. What an ordinal finds is what its name finds; anything
+// else leaves the address as it was.
+TEST(DosModule, EntriesByOrdinal) {
+  HMODULE module = NULLHANDLE;
+  ASSERT_EQ(DosLoadModule(nullptr, 0, "SVCPROBE", &module), NO_ERROR);
+  struct Case {
+    const char* name;
+    ULONG ordinal;
+    const char* entryName;
+    APIRET expect;
+    const char* sameAs;  // the entry whose address it gives
+  } cases[] = {
+      {"first ordinal", 1, nullptr, NO_ERROR, "probeAnswer"},
+      {"ordinal after a gap", 3, nullptr, NO_ERROR, "probeOther"},
+      {"ordinal with its own name", 3, "probeOther", NO_ERROR, "probeOther"},
+      {"ordinal with another entry's name", 3, "probeAnswer", ERROR_PROC_NOT_FOUND, nullptr},
+      {"ordinal with a name the module lacks", 1, "noSuchEntry", ERROR_PROC_NOT_FOUND, nullptr},
+      {"ordinal whose name is not exported", 2, nullptr, ERROR_PROC_NOT_FOUND, nullptr},
+      {"ordinal past the table", 4, nullptr, ERROR_PROC_NOT_FOUND, nullptr},
+      {"largest ordinal", 0xFFFFFFFF, nullptr, ERROR_PROC_NOT_FOUND, nullptr},
+  };
+  for (const Case& c : cases) {
+    PFN untouched = reinterpret_cast<PFN>(&DosFreeModule);
+    PFN entry = untouched;
+    EXPECT_EQ(DosQueryProcAddr(module, c.ordinal, c.entryName, &entry), c.expect) << c.name;
+    PFN byName = nullptr;
+    if (c.sameAs != nullptr) {
+      ASSERT_EQ(DosQueryProcAddr(module, 0, c.sameAs, &byName), NO_ERROR) << c.name;
+      EXPECT_EQ(entry, byName) << c.name;
+    } else {
+      EXPECT_EQ(entry, untouched) << c.name;
+    }
+  }
+  PFN first = nullptr;
+  ASSERT_EQ(DosQueryProcAddr(module, 1, nullptr, &first), NO_ERROR);
+  EXPECT_EQ(reinterpret_cast<ProbeFn>(first)(), 4242);
+  DosFreeModule(module);
+}
+
+// A module without a table has no ordinals, although the library it depends
+// on has a table and the dynamic loader would find that one first.
+TEST(DosModule, NoOrdinalsWithoutATableOfItsOwn) {
+  HMODULE module = NULLHANDLE;
+  ASSERT_EQ(DosLoadModule(nullptr, 0, "SVCDEPENDENT", &module), NO_ERROR);
+  PFN entry = nullptr;
+  ASSERT_EQ(DosQueryProcAddr(module, 0, "probeDependentAnswer", &entry), NO_ERROR);
+  EXPECT_EQ(reinterpret_cast<ProbeFn>(entry)(), 4243);
+  for (ULONG ordinal : {1u, 3u}) {
+    entry = nullptr;
+    EXPECT_EQ(DosQueryProcAddr(module, ordinal, nullptr, &entry), ERROR_PROC_NOT_FOUND) << "ordinal " << ordinal;
+    EXPECT_EQ(entry, nullptr) << "ordinal " << ordinal;
+  }
   DosFreeModule(module);
 }
 

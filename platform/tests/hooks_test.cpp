@@ -191,28 +191,60 @@ TEST_F(HookChain, HookReleasingItselfKeepsItsModuleUntilItReturns) {
 // ---- Hooks of other processes ----
 
 
-// A running hook_peer with pipes to its standard input and output.
+// A running hook_peer with pipes to its standard input and output, setting
+// `entries` (comma-separated) of the module.
 class Peer : public PeerProcess {
  public:
-  Peer(const std::string& module, const std::string& mode, const std::string& libraryPath)
-      : PeerProcess(HOOK_PEER_PATH, {module, "probeInputHook", mode},
-                    environmentWithLibraryPath(libraryPath)) {}
+  Peer(const std::string& module, const std::string& mode, const std::string& libraryPath,
+       const std::string& entries = "probeInputHook")
+      : PeerProcess(HOOK_PEER_PATH, {module, entries, mode}, environmentWithLibraryPath(libraryPath)) {}
 };
 
-bool probeSwallowed() {
+bool probeSwallowed(ULONG message = kProbeSwallowedMessage) {
   QMSG msg{};
-  msg.msg = kProbeSwallowedMessage;
+  msg.msg = message;
   return callInputHooks(kHab, &msg, 1) == TRUE;
 }
 
 // A publisher that ended without a word is noticed at the next liveness
 // check; this waits for that, giving up after five seconds.
-bool probeSwallowedSettles(bool expected) {
+bool probeSwallowedSettles(bool expected, ULONG message = kProbeSwallowedMessage) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (probeSwallowed() != expected && std::chrono::steady_clock::now() < deadline)
+  while (probeSwallowed(message) != expected && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  return probeSwallowed() == expected;
+  return probeSwallowed(message) == expected;
 }
+
+// Holds the registry's table lock from a descriptor of its own, as another
+// process of the user would, until it goes out of scope.
+class TableHolder {
+ public:
+  TableHolder() {
+    std::string registry = stateFolder.file("praxolin-hooks");
+    fd_ = open(registry.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd_ < 0) {
+      // No process here has used the registry yet: one use creates it.
+      probeSwallowed();
+      fd_ = open(registry.c_str(), O_RDWR | O_CLOEXEC);
+    }
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 1;
+    held_ = fd_ >= 0 && fcntl(fd_, F_OFD_SETLK, &lock) == 0;
+  }
+  ~TableHolder() {
+    if (fd_ >= 0) close(fd_);
+  }
+  TableHolder(const TableHolder&) = delete;
+  TableHolder& operator=(const TableHolder&) = delete;
+  bool held() const { return held_; }
+
+ private:
+  int fd_ = -1;
+  bool held_ = false;
+};
 
 // Rows: how the peer that set the hook goes away.
 TEST(HookChainAcrossProcesses, HookRunsHereUntilItsSetterLetsGo) {
@@ -278,29 +310,53 @@ TEST(HookChainAcrossProcesses, ModuleWritableByOthersIsNotLoaded) {
 // after a few seconds, and the hook is refused rather than silently kept to
 // itself.
 TEST(HookChainAcrossProcesses, StuckRegistryHolderRefusesTheHookInTime) {
-  int fd = open(stateFolder.file("praxolin-hooks").c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) {
-    // No process here has used the registry yet: one use creates it.
-    probeSwallowed();
-    fd = open(stateFolder.file("praxolin-hooks").c_str(), O_RDWR | O_CLOEXEC);
-  }
-  ASSERT_GE(fd, 0);
-  struct flock lock {};
-  lock.l_type = F_WRLCK;
-  lock.l_whence = SEEK_SET;
-  lock.l_start = 0;
-  lock.l_len = 1;
-  ASSERT_EQ(fcntl(fd, F_OFD_SETLK, &lock), 0);
   {
+    TableHolder holder;
+    ASSERT_TRUE(holder.held());
     Peer peer("HOOKPROBE", "release", PROBE_MODULE_DIR);
     EXPECT_EQ(peer.line(), "failed");
     EXPECT_EQ(peer.finish(), 0);
   }
-  close(fd);
   Peer peer("HOOKPROBE", "release", PROBE_MODULE_DIR);
   EXPECT_EQ(peer.line(), "ready") << "with the holder gone the registry takes hooks again";
   EXPECT_TRUE(probeSwallowedSettles(true));
   peer.finish();
+}
+
+// A process that withdraws its hook while another holds the registry's
+// table cannot clear its entry, and lives on: the hook must stop running
+// here all the same, and its entry must be free for others again.
+TEST(HookChainAcrossProcesses, HookWithdrawnWhileTheTableIsHeldLeavesAlthoughItsSetterLives) {
+  Peer setter("HOOKPROBE", "exit", PROBE_MODULE_DIR);
+  ASSERT_EQ(setter.line(), "ready");
+  ASSERT_TRUE(probeSwallowedSettles(true));
+  {
+    TableHolder holder;
+    ASSERT_TRUE(holder.held());
+    setter.send("release");
+    ASSERT_EQ(setter.line(), "released");
+  }
+  EXPECT_TRUE(probeSwallowedSettles(false)) << "the withdrawn hook still runs while its setter lives";
+  Peer other("HOOKPROBE", "release", PROBE_MODULE_DIR, "probeSecondHook");
+  ASSERT_EQ(other.line(), "ready");
+  EXPECT_TRUE(probeSwallowedSettles(true, kProbeSecondMessage)) << "a hook published afterwards";
+  EXPECT_FALSE(probeSwallowed()) << "and the withdrawn one stays gone";
+  EXPECT_EQ(other.finish(), 0);
+  EXPECT_EQ(setter.finish(), 0);
+}
+
+// A process that sets two hooks publishes both: each runs here, and both
+// leave when it releases them, while it lives on.
+TEST(HookChainAcrossProcesses, TwoHooksOfOneProcessBothRunHere) {
+  Peer setter("HOOKPROBE", "exit", PROBE_MODULE_DIR, "probeInputHook,probeSecondHook");
+  ASSERT_EQ(setter.line(), "ready");
+  EXPECT_TRUE(probeSwallowedSettles(true, kProbeSwallowedMessage)) << "the first hook";
+  EXPECT_TRUE(probeSwallowedSettles(true, kProbeSecondMessage)) << "the second hook";
+  setter.send("release");
+  ASSERT_EQ(setter.line(), "released");
+  EXPECT_TRUE(probeSwallowedSettles(false, kProbeSwallowedMessage)) << "the first hook";
+  EXPECT_TRUE(probeSwallowedSettles(false, kProbeSecondMessage)) << "the second hook";
+  EXPECT_EQ(setter.finish(), 0);
 }
 
 // The registry file cut short under the processes that map it (by hand, or

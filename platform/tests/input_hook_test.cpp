@@ -82,5 +82,53 @@ TEST_F(WindowTest, PaintSwallowedByHookWhilePeekingIsOfferedOnce) {
   EXPECT_FALSE(WinPeekMsg(hab_, &qmsg, dialog, WM_PAINT, WM_PAINT, PM_NOREMOVE));
 }
 
+// What a recording hook was handed for the message it watches: the removal
+// flags of each call.
+ULONG watchedMessage = 0;
+std::vector<ULONG> flagsOffered;
+
+BOOL flagRecordingHook(HAB, QMSG* msg, ULONG removeFlags) {
+  if (msg->msg == watchedMessage) flagsOffered.push_back(removeFlags);
+  return FALSE;
+}
+
+// Rows: a posted message and a paint. A peek without PM_REMOVE leaves the
+// message where it is however often it looks, and tells the input hooks so;
+// a peek with PM_REMOVE takes it, once.
+TEST_F(WindowTest, PeekingWithoutRemovingLeavesTheMessage) {
+  struct Case {
+    const char* name;
+    ULONG msg;
+  } cases[] = {
+      {"posted message", WM_USER + 40},
+      {"paint", WM_PAINT},
+  };
+  HWND dialog = WinLoadDlg(HWND_DESKTOP, NULLHANDLE, recordingDialogProc, NULLHANDLE, kDialog, nullptr);
+  pump();
+  ASSERT_TRUE(WinSetHook(hab_, NULLHANDLE, HK_INPUT, reinterpret_cast<PFN>(flagRecordingHook), NULLHANDLE));
+  for (const Case& c : cases) {
+    watchedMessage = c.msg;
+    flagsOffered.clear();
+    if (c.msg == WM_PAINT)
+      ASSERT_TRUE(WinInvalidateRect(dialog, nullptr, FALSE)) << c.name;
+    else
+      ASSERT_TRUE(WinPostMsg(dialog, c.msg, nullptr, nullptr)) << c.name;
+    for (int peek = 1; peek <= 2; ++peek) {
+      QMSG qmsg{};
+      EXPECT_TRUE(WinPeekMsg(hab_, &qmsg, dialog, c.msg, c.msg, PM_NOREMOVE)) << c.name << ": peek " << peek;
+      EXPECT_EQ(qmsg.msg, c.msg) << c.name << ": peek " << peek;
+      EXPECT_EQ(qmsg.hwnd, dialog) << c.name << ": peek " << peek;
+    }
+    QMSG taken{};
+    EXPECT_TRUE(WinPeekMsg(hab_, &taken, dialog, c.msg, c.msg, PM_REMOVE)) << c.name;
+    EXPECT_EQ(taken.msg, c.msg) << c.name;
+    QMSG again{};
+    EXPECT_FALSE(WinPeekMsg(hab_, &again, dialog, c.msg, c.msg, PM_REMOVE)) << c.name << ": taken once";
+    EXPECT_EQ(flagsOffered, (std::vector<ULONG>{PM_NOREMOVE, PM_NOREMOVE, PM_REMOVE})) << c.name;
+    WinDispatchMsg(hab_, &taken);
+  }
+  WinReleaseHook(hab_, NULLHANDLE, HK_INPUT, reinterpret_cast<PFN>(flagRecordingHook), NULLHANDLE);
+}
+
 }  // namespace
 }  // namespace testing_windows

@@ -3,5 +3,7 @@
 
 #include "platform/handles.h"
 
-// A message number no part of the layer uses, swallowed by probeInputHook.
+// Message numbers no part of the layer uses, swallowed by probeInputHook and
+// by probeSecondHook.
 constexpr ULONG kProbeSwallowedMessage = WM_USER + 0x777;
+constexpr ULONG kProbeSecondMessage = WM_USER + 0x778;

@@ -3,8 +3,13 @@
 # A loadable module for the module tests. It lives in a folder of its own,
 # which the tests reach only through the library search path.
 add_library(svcprobe SHARED ${CMAKE_CURRENT_LIST_DIR}/probe_module.cpp)
+target_link_libraries(svcprobe PRIVATE platform_headers)
 set_target_properties(svcprobe PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/probe)
 set(SVC_PROBE_DIR ${CMAKE_CURRENT_BINARY_DIR}/probe)
+# A module that depends on svcprobe and has no table of ordinals itself.
+add_library(svcdependent SHARED ${CMAKE_CURRENT_LIST_DIR}/probe_dependent_module.cpp)
+target_link_libraries(svcdependent PRIVATE svcprobe)
+set_target_properties(svcdependent PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${SVC_PROBE_DIR})
 
 add_executable(profile_test ${CMAKE_CURRENT_LIST_DIR}/profile_test.cpp)
 target_link_libraries(profile_test PRIVATE platform testsupport GTest::gtest_main)
@@ -19,7 +24,7 @@ add_executable(dos_test ${CMAKE_CURRENT_LIST_DIR}/dos_test.cpp)
 target_link_libraries(dos_test PRIVATE platform testsupport GTest::gtest_main)
 target_compile_definitions(dos_test PRIVATE PROBE_MODULE_DIR="${SVC_PROBE_DIR}"
   MODULE_PEER_PATH="$<TARGET_FILE:module_peer>")
-add_dependencies(dos_test svcprobe module_peer)
+add_dependencies(dos_test svcprobe svcdependent module_peer)
 # The empty and "." entries are what the dynamic loader would read as the
 # current folder; the tests show that module loading ignores them.
 gtest_discover_tests(dos_test DISCOVERY_MODE PRE_TEST

@@ -83,8 +83,31 @@ using PFN = void (*)();
 // is copied there, cut to failLen - 1 characters and terminated.
 APIRET DosLoadModule(char* failName, ULONG failLen, const char* moduleName, HMODULE* module);
 
-// Looks up the entry `name` of `module`. Only look-up by name is offered, so
-// `ordinal` must be 0.
+// A module whose entries are known by ordinal as well as by name carries a
+// table of them: an exported array of this type under the C name
+// `moduleOrdinals`, one row per entry giving its ordinal and its exported
+// name, ended by a row whose ordinal is 0. For example:
+//
+//   extern "C" __attribute__((visibility("default")))
+//   const MODULEORDINAL moduleOrdinals[] = {{1, "first"}, {2, "second"}, {0, nullptr}};
+struct MODULEORDINAL {
+  ULONG ordinal;
+  const char* name;
+};
+constexpr const char* kModuleOrdinalsSymbol = "moduleOrdinals";
+
+// Looks up an entry of `module`:
+//   - by name: `ordinal` 0 and the entry's exported `name`;
+//   - by ordinal: `name` null and an `ordinal` that the module's own table
+//     lists; the address is the one its name gives;
+//   - by both: the entry the ordinal gives, provided the table lists it under
+//     that very name, so that a caller whose name and ordinal disagree learns
+//     of it instead of getting either entry.
+// A name and ordinal 0 that are both missing, or an empty name, give
+// ERROR_INVALID_PARAMETER; an entry the module does not have (an unknown
+// name, an ordinal its table does not list, any ordinal of a module without
+// a table, a name the table gives another ordinal) gives
+// ERROR_PROC_NOT_FOUND.
 APIRET DosQueryProcAddr(HMODULE module, ULONG ordinal, const char* name, PFN* address);
 
 // Counts one use of `module` less, unloading it after the last.

@@ -5,6 +5,14 @@
 // pane coordinates, and a display copy on the heap that every paint
 // overwrites from it through the view transform. The user's own coordinates
 // live in the list box texts and the point spin buttons.
+//
+// Each item of the line list has its line of objectModel (a WireLine*) as
+// its handle. The display copy of the edited object has as many lines as
+// the model, but no line of it stands for a particular item: every paint
+// overwrites all of it from the model, line by line in order, so a line
+// that goes into or out of the model is matched by any line of the display
+// copy going the same way, the first one. A million-line object then needs
+// no record per item to tie the two copies to it.
 #pragma once
 
 #include <cstddef>
@@ -46,14 +54,6 @@ struct EditorState {
   char fileName[kMaxFileName + 1];  // the edited object's file; empty when none
   EditHistory history;  // Add, Edit and Delete since the last Open or New
   bool lineTakenOut;    // the line under edit is one that Edit took out of the list
-};
-
-// Attached to every list item: the item's line in both copies of the edited
-// object. It does not own the lines. Made with newRecord and ended with
-// deleteRecord, as a large object has one per line.
-struct ListItemLink {
-  WireLine* displayLine;
-  WireLine* modelLine;
 };
 
 // Program-wide values.

@@ -68,6 +68,7 @@ void paint(HWND pane, EditorState* state) {
     drawLines(state->lineDisplay, hps);
   }
   WinEndPaint(hps);
+  notePreviewPainted(state);
 }
 
 }  // namespace

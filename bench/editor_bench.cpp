@@ -462,7 +462,15 @@ void printSummary(const std::map<int, Figures>& editor, const std::map<int, Figu
     show("readObjectFile", size, read, "(reference)");
     show("writeObjectFile", size, write, "(reference)");
     auto row = [&](const std::string& name, double limit, const std::string& goal) {
-      if (!f.count(name)) return;
+      if (!f.count(name)) {
+        // A goal whose figure could not be measured is not met.
+        if (goals) {
+          allMet = false;
+          std::printf("%-16s %8d %15s %10.2f %-3s %s  NOT MET\n", name.c_str(), size, "not measured", limit,
+                      unitOf(name), goal.c_str());
+        }
+        return;
+      }
       if (goals)
         report(name, size, f.at(name), limit, goal);
       else

@@ -1,8 +1,10 @@
 // The editor with large objects, measured through its real paths, at
 // 100,000 and at 1,000,000 lines. Goals:
-//   start-up with the object on the command line, to the window shown with
-//   the list filled and the preview painted       <= 4 x readObjectFile of the file
-//   peak resident memory once started up         <= 3 x the file's size (1,000,000 lines)
+//   start-up of the program with the object on the command line, from exec
+//   to the window shown with the list filled and the preview painted
+//                                                 <= 4 x readObjectFile of the file
+//   the program's peak resident memory           <= 3 x the file's size, less 5%
+//                                                    (1,000,000 lines)
 //   Add, Delete and Edit, each with the list's repaint
 //                                                 <= 10 ms at 100,000 lines; at 1,000,000
 //                                                    <= 5 ms and <= 1.5 x the 100,000 figure
@@ -11,14 +13,26 @@
 //   Save                                          <= 2 x writeObjectFile of the object
 //   Open, to the list filled and the preview painted: as start-up
 //
-// Each size runs in a process of its own, so that its peak memory is its own
-// and the editor starts as it does for a person; the references (reading and
-// writing the same file with the model alone) are measured in this run too,
-// in a further process, and the table at the end holds each figure beside its
-// goal. Within an editor process the editor runs on the main thread under
-// Qt's offscreen platform, and the benchmarks run on a driver thread and time
-// each operation on the editor's thread.
+// Start-up and peak memory are those of the real program, started as a
+// person starts it: the installed executable, exec'd in a process of its
+// own, in an X server (Xvfb, started here, when there is one; Qt's
+// offscreen platform otherwise, and the table says which). The program
+// tells when it is ready on the descriptor PRAXOLIN_READY_FD names; its
+// peak is what wait4 reports once it has been ended.
+//
+// The other figures come from the editor run in a process of this program
+// under Qt's offscreen platform: the editor on the main thread, the
+// benchmarks on a driver thread, each operation timed on the editor's
+// thread. Each size runs in processes of its own; the references (reading
+// and writing the same file with the model alone) are measured in this run
+// too, in a further process, and the table at the end holds each figure
+// beside its goal.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,6 +40,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <random>
@@ -175,15 +191,6 @@ void registerEditorBenchmarks() {
   });
 }
 
-// The process's peak resident memory so far, in MiB.
-double peakResidentMiB() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
-  return 0;
-}
-
 // Runs the editor on the object and the benchmarks against it; returns the
 // figures measured.
 Figures runEditor(const std::string& objectPath, LONG objectLines) {
@@ -195,15 +202,169 @@ Figures runEditor(const std::string& objectPath, LONG objectLines) {
   for (int i = 0; i < 10; ++i) session.desktop.fileAnswers.push_back({objectPath, DID_OK});
   session.run({objectPath}, [&](Driver& d) {
     if (!d.waitUntilShown()) return;
-    // waitUntilShown has let the loop paint what the window shows.
-    measured["start-up"] = d.secondsSinceStart() * 1e3;
-    measured["peak memory"] = peakResidentMiB();
     driver = &d;
     registerEditorBenchmarks();
     benchmark::RunSpecifiedBenchmarks();
     d.quit();
   });
   return measured;
+}
+
+// ---- The real program, in a process of its own ----
+
+extern "C" char** environ;
+
+// A child process that runs `program` with `args`, in `folder`, with the
+// environment `env`; its standard output and error go to `output` (a
+// path), and `keep` is the one descriptor it inherits besides those.
+pid_t spawn(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
+            const std::vector<std::string>& env, const std::string& output, int keep) {
+  std::vector<char*> argv, envp;
+  std::vector<std::string> storage = args;
+  storage.insert(storage.begin(), program);
+  for (std::string& arg : storage) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> environment = env;
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  std::fflush(stdout);
+  const pid_t child = fork();
+  if (child != 0) return child;
+  const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (out < 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(out, STDERR_FILENO) < 0 || chdir(folder.c_str()) != 0) _exit(127);
+  if (keep >= 0) fcntl(keep, F_SETFD, 0);
+  execve(program.c_str(), argv.data(), envp.data());
+  _exit(127);
+}
+
+// Reads a line from `fd` within `seconds`; empty when none came (the
+// writer ended, or the time ran out).
+std::string lineWithin(int fd, double seconds) {
+  const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+  std::string line;
+  while (line.find('\n') == std::string::npos) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    pollfd ready{fd, POLLIN, 0};
+    if (left <= 0 || poll(&ready, 1, static_cast<int>(left)) <= 0) return {};
+    char buffer[64];
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got <= 0) return {};
+    line.append(buffer, static_cast<std::size_t>(got));
+  }
+  return line.substr(0, line.find('\n'));
+}
+
+// The environment the program gets: this one, with the display (or the
+// offscreen platform) and the configuration folder of this run.
+std::vector<std::string> programEnvironment(const std::vector<std::string>& settings) {
+  std::vector<std::string> env;
+  for (char** entry = environ; *entry; ++entry) {
+    const std::string text = *entry;
+    const std::string name = text.substr(0, text.find('='));
+    if (name != "DISPLAY" && name != "WAYLAND_DISPLAY" && name != "QT_QPA_PLATFORM" && name != "XDG_CONFIG_HOME" &&
+        name != "PRAXOLIN_READY_FD")
+      env.push_back(text);
+  }
+  env.insert(env.end(), settings.begin(), settings.end());
+  return env;
+}
+
+// The X server the program is shown on: Xvfb, on a display it picks itself
+// (-displayfd), when the system has it; otherwise none, and the program
+// draws with Qt's offscreen platform.
+class XServer {
+ public:
+  explicit XServer(const std::string& folder) {
+    std::string xvfb;
+    const char* path = std::getenv("PATH");
+    for (std::string rest = path ? path : ""; xvfb.empty() && !rest.empty();) {
+      const std::string dir = rest.substr(0, rest.find(':'));
+      rest = rest.find(':') == std::string::npos ? "" : rest.substr(rest.find(':') + 1);
+      if (!dir.empty() && access((dir + "/Xvfb").c_str(), X_OK) == 0) xvfb = dir + "/Xvfb";
+    }
+    if (xvfb.empty()) return;
+    int channel[2];
+    if (pipe2(channel, O_CLOEXEC) != 0) return;
+    server_ = spawn(xvfb, {"-displayfd", std::to_string(channel[1]), "-nolisten", "tcp", "-screen", "0", "1280x1024x24"},
+                    folder, programEnvironment({}), folder + "/xvfb.log", channel[1]);
+    close(channel[1]);
+    const std::string number = lineWithin(channel[0], 30);
+    close(channel[0]);
+    if (number.empty()) {
+      std::fprintf(stderr, "Xvfb did not start (see %s/xvfb.log); using the offscreen platform\n", folder.c_str());
+      end();
+      return;
+    }
+    display_ = ":" + number;
+  }
+  ~XServer() { end(); }
+  XServer(const XServer&) = delete;
+  XServer& operator=(const XServer&) = delete;
+
+  // ":N", or empty for the offscreen platform.
+  const std::string& display() const { return display_; }
+  std::string description() const {
+    return display_.empty() ? "Qt's offscreen platform (no Xvfb)" : "Xvfb, display " + display_;
+  }
+
+ private:
+  void end() {
+    if (server_ <= 0) return;
+    kill(server_, SIGTERM);
+    waitpid(server_, nullptr, 0);
+    server_ = -1;
+  }
+
+  pid_t server_ = -1;
+  std::string display_;
+};
+
+// One start of the program with the object: milliseconds from the fork
+// that execs it to its ready line, and its peak resident memory in MiB;
+// both 0 when it never got ready.
+struct ProgramStart {
+  double milliseconds = 0;
+  double peakMiB = 0;
+};
+
+ProgramStart startProgram(const std::string& objectPath, const std::string& folder, const XServer& x) {
+  int channel[2];
+  if (pipe2(channel, O_CLOEXEC) != 0) return {};
+  std::vector<std::string> settings{"XDG_CONFIG_HOME=" + folder + "/config",
+                                    "PRAXOLIN_READY_FD=" + std::to_string(channel[1])};
+  settings.push_back(x.display().empty() ? "QT_QPA_PLATFORM=offscreen" : "DISPLAY=" + x.display());
+  const std::vector<std::string> env = programEnvironment(settings);
+  const std::string log = folder + "/praxolin.log";
+  const auto start = Clock::now();
+  const pid_t child = spawn(PRAXOLIN_PATH, {objectPath}, folder, env, log, channel[1]);
+  close(channel[1]);
+  const std::string line = lineWithin(channel[0], 120);
+  const double milliseconds = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  close(channel[0]);
+  kill(child, SIGTERM);
+  int status = 0;
+  rusage usage{};
+  wait4(child, &status, 0, &usage);
+  if (line != "ready") {
+    std::fprintf(stderr, "praxolin did not signal that it was ready; its output is in %s\n", log.c_str());
+    return {};
+  }
+  return {milliseconds, static_cast<double>(usage.ru_maxrss) / 1024.0};
+}
+
+// Starts the program `runs` times: the median start-up and the largest
+// peak.
+Figures runProgram(const std::string& objectPath, const std::string& folder, const XServer& x, int runs) {
+  std::vector<double> times;
+  double peak = 0;
+  for (int i = 0; i < runs; ++i) {
+    const ProgramStart started = startProgram(objectPath, folder, x);
+    if (started.milliseconds == 0) return {};
+    times.push_back(started.milliseconds);
+    peak = std::max(peak, started.peakMiB);
+  }
+  std::sort(times.begin(), times.end());
+  return {{"start-up", times[times.size() / 2]}, {"peak memory", peak}};
 }
 
 // ---- The references, in a process of their own ----
@@ -277,8 +438,9 @@ Figures inChild(const std::function<Figures()>& work) {
 // the base of the 1.5 x goals, and only Add, Delete, Edit, Undo and Redo
 // have a goal of their own (10 ms).
 void printSummary(const std::map<int, Figures>& editor, const std::map<int, Figures>& references,
-                  const std::map<int, double>& fileMiB) {
-  std::printf("\n%-16s %8s %15s %14s  %s\n", "", "lines", "measured", "limit", "goal");
+                  const std::map<int, double>& fileMiB, const std::string& platform) {
+  std::printf("\nstart-up and peak memory: the praxolin program under %s\n", platform.c_str());
+  std::printf("%-16s %8s %15s %14s  %s\n", "", "lines", "measured", "limit", "goal");
   bool allMet = true;
   auto unitOf = [](const std::string& name) { return name == "peak memory" ? "MiB" : "ms"; };
   auto report = [&](const std::string& name, int size, double value, double limit, const std::string& goal) {
@@ -300,7 +462,15 @@ void printSummary(const std::map<int, Figures>& editor, const std::map<int, Figu
     show("readObjectFile", size, read, "(reference)");
     show("writeObjectFile", size, write, "(reference)");
     auto row = [&](const std::string& name, double limit, const std::string& goal) {
-      if (!f.count(name)) return;
+      if (!f.count(name)) {
+        // A goal whose figure could not be measured is not met.
+        if (goals) {
+          allMet = false;
+          std::printf("%-16s %8d %15s %10.2f %-3s %s  NOT MET\n", name.c_str(), size, "not measured", limit,
+                      unitOf(name), goal.c_str());
+        }
+        return;
+      }
       if (goals)
         report(name, size, f.at(name), limit, goal);
       else
@@ -308,7 +478,7 @@ void printSummary(const std::map<int, Figures>& editor, const std::map<int, Figu
     };
     row("start-up", 4 * read, "4 x readObjectFile");
     row("Open", 4 * read, "4 x readObjectFile");
-    row("peak memory", 3 * fileMiB.at(size), "3 x the file's size");
+    row("peak memory", 0.95 * 3 * fileMiB.at(size), "3 x the file's size, less 5%");
     for (const char* op : {"Add", "Delete", "Edit"}) {
       if (!f.count(op)) continue;
       if (!goals) {
@@ -334,6 +504,10 @@ int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   benchmark::Initialize(&argc, argv);
   ScratchFolder folder;
+  // The program's folder holds the reference axes, as build/run does.
+  std::filesystem::copy_file(std::string(SOURCE_DIR) + "/data/praxolin.dat", folder.file("praxolin.dat"));
+  const XServer x(folder.path());
+  std::printf("the praxolin program runs under %s\n", x.description().c_str());
   std::map<int, Figures> editor, references;
   std::map<int, double> fileMiB;
   for (int size : kSizes) {
@@ -346,10 +520,11 @@ int main(int argc, char** argv) {
     });
     fileMiB[size] =
         static_cast<double>(std::ifstream(path, std::ios::binary | std::ios::ate).tellg()) / (1024.0 * 1024.0);
-    editor[size] = inChild([&] { return runEditor(path, size); });
+    editor[size] = runProgram(path, folder.path(), x, 3);
+    editor[size].merge(inChild([&] { return runEditor(path, size); }));
     references[size] = inChild([&] { return runReferences(path, folder.path()); });
   }
-  printSummary(editor, references, fileMiB);
+  printSummary(editor, references, fileMiB, x.description());
   benchmark::Shutdown();
   return 0;
 }

@@ -26,10 +26,6 @@ void showFileMessage(HWND dialog, const char* format, const char* name, ULONG st
   WinMessageBox(HWND_DESKTOP, dialog, text.c_str(), kTitle, 0, style);
 }
 
-LONG itemCount(HWND dialog) {
-  return LONGFROMMR(WinSendDlgItemMsg(dialog, IDC_LINELIST, LM_QUERYITEMCOUNT, nullptr, nullptr));
-}
-
 // The standard file dialog with the object-file mask; true when a file was
 // chosen, whose name is then in dialog.szFullFile.
 bool askForFile(HWND owner, FILEDLG* fileDialog, ULONG flags) {
@@ -104,16 +100,10 @@ void newObject(EditorState* state) {
   freeObjectAside(&state->objectModel, &state->objectDisplay);
   state->fileName[0] = '\0';
   // The history goes with the object; what it holds of the object's lines
-  // is freed here, the rest with the list.
+  // is freed here, the rest went with the object.
   clearHistory(state);
   state->lineTakenOut = false;
-  // The list box is looked up once: a large object means one handle per line.
-  const HWND list = WinWindowFromID(dialog, IDC_LINELIST);
-  const LONG count = itemCount(dialog);
-  for (LONG index = 0; index < count; ++index)
-    deleteRecord(
-        static_cast<ListItemLink*>(PVOIDFROMMR(WinSendMsg(list, LM_QUERYITEMHANDLE, MPFROMLONG(index), nullptr))));
-  WinSendMsg(list, LM_DELETEALL, nullptr, nullptr);
+  WinSendDlgItemMsg(dialog, IDC_LINELIST, LM_DELETEALL, nullptr, nullptr);
   invalidatePreview(state);
 }
 

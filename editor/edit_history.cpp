@@ -10,10 +10,9 @@
 namespace {
 
 void freeChangeLines(const LineChange& change) {
-  if (!change.link) return;
-  freeDetachedLine(change.link->modelLine);
-  freeDetachedLine(change.link->displayLine);
-  deleteRecord(change.link);
+  if (!change.line) return;
+  freeDetachedLine(change.line);
+  freeDetachedLine(change.display);
 }
 
 // Frees the lines that the history holds in the steps from `first` on.

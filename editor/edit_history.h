@@ -16,14 +16,13 @@
 #include "model/wire_object.h"
 #include "platform/types.h"
 
-struct ListItemLink;
-
 // One item going into the list (and its lines into the objects) or coming
 // out.
 struct LineChange {
   bool putIn;          // true: the item went in at `index`; false: it came out of `index`
   LONG index;
-  ListItemLink* link;  // the item's two lines; null for an item that is not a line text
+  WireLine* line;      // the item's line of the model; null for an item that is not a line text
+  WireLine* display;   // the display copy's line that went in or out with it
   std::string text;    // the item's text
 };
 

@@ -5,6 +5,14 @@
 // pane coordinates, and a display copy on the heap that every paint
 // overwrites from it through the view transform. The user's own coordinates
 // live in the list box texts and the point spin buttons.
+//
+// Each item of the line list has its line of objectModel (a WireLine*) as
+// its handle. The display copy of the edited object has as many lines as
+// the model, but no line of it stands for a particular item: every paint
+// overwrites all of it from the model, line by line in order, so a line
+// that goes into or out of the model is matched by any line of the display
+// copy going the same way, the first one. A million-line object then needs
+// no record per item to tie the two copies to it.
 #pragma once
 
 #include <cstddef>
@@ -20,6 +28,8 @@
 // Posted by the loader thread when it is done; first parameter 1 when the
 // reference axes were read, 0 when not.
 constexpr ULONG WM_LOADERDONE = WM_USER + 1;
+// Posted once, after the first paint of the preview with the window shown.
+constexpr ULONG WM_READY = WM_USER + 2;
 
 // File names are kept to this many characters; longer ones are refused,
 // never cut, since a cut name would later save to a different file.
@@ -46,14 +56,7 @@ struct EditorState {
   char fileName[kMaxFileName + 1];  // the edited object's file; empty when none
   EditHistory history;  // Add, Edit and Delete since the last Open or New
   bool lineTakenOut;    // the line under edit is one that Edit took out of the list
-};
-
-// Attached to every list item: the item's line in both copies of the edited
-// object. It does not own the lines. Made with newRecord and ended with
-// deleteRecord, as a large object has one per line.
-struct ListItemLink {
-  WireLine* displayLine;
-  WireLine* modelLine;
+  bool readyNoted;      // the first paint with the window shown has posted WM_READY
 };
 
 // Program-wide values.
@@ -80,6 +83,11 @@ int runEditor(int argc, char** argv);
 void loaderThread(std::uintptr_t state);
 void readWindowPos(HWND dialog, EditorState* state);
 int loadReferenceAxes(EditorState* state);
+
+// The readiness signal (ready_signal.cpp): the preview tells of each paint
+// with the object loaded; the dialog writes the signal on WM_READY.
+void notePreviewPainted(EditorState* state);
+void signalReady();
 
 // Marks the preview pane for a repaint.
 void invalidatePreview(const EditorState* state);

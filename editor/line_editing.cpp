@@ -1,10 +1,10 @@
 // Building the object line by line: the list texts, the spin buttons, and
 // Add, Edit and Delete, each recorded as one step for undo.
 //
-// The list box has one item per line of objectModel, in the same order, and
-// objectDisplay has the same lines; each item's ListItemLink points at the
-// item's line in both. Lines go in at the top of all three and come out one
-// item with its two lines at a time; undo puts them back where they were.
+// The list box has one item per line of objectModel, in the same order, each
+// with its line as its handle, and objectDisplay has as many lines. Lines go
+// in at the top of all three; an item comes out with its own line and the
+// display copy's first line; undo puts them back where they were.
 #include <cstring>
 
 #include "editor/editids.h"
@@ -110,11 +110,10 @@ LineChange putLineUnderEditOnTop(EditorState* state) {
   }
   prependLine(state->objectDisplay, &listed);
   formatLineText(&listed, textBuffer);
-  auto* link = newRecord<ListItemLink>(state->objectDisplay->head, state->objectModel.head);
   const HWND list = lineList(state);
   WinSendMsg(list, LM_INSERTITEM, MPFROMLONG(0), MPFROMP(textBuffer));
-  WinSendMsg(list, LM_SETITEMHANDLE, MPFROMLONG(0), MPFROMP(link));
-  return {true, 0, link, textBuffer};
+  WinSendMsg(list, LM_SETITEMHANDLE, MPFROMLONG(0), MPFROMP(state->objectModel.head));
+  return {true, 0, state->objectModel.head, state->objectDisplay->head, textBuffer};
 }
 
 }  // namespace
@@ -132,23 +131,25 @@ void selectItem(HWND dialog, LONG index) {
 
 LineChange takeOutItem(EditorState* state, LONG index) {
   const HWND list = lineList(state);
-  auto* link = static_cast<ListItemLink*>(PVOIDFROMMR(WinSendMsg(list, LM_QUERYITEMHANDLE, MPFROMLONG(index), nullptr)));
+  auto* line = static_cast<WireLine*>(PVOIDFROMMR(WinSendMsg(list, LM_QUERYITEMHANDLE, MPFROMLONG(index), nullptr)));
   WinSendMsg(list, LM_QUERYITEMTEXT, MPFROMITEMANDSIZE(index, sizeof textBuffer), MPFROMP(textBuffer));
-  if (link) {
-    detachLine(&state->objectModel, link->modelLine);
-    detachLine(state->objectDisplay, link->displayLine);
+  WireLine* display = nullptr;
+  if (line) {
+    detachLine(&state->objectModel, line);
+    display = state->objectDisplay->head;
+    detachLine(state->objectDisplay, display);
   }
   WinSendMsg(list, LM_DELETEITEM, MPFROMLONG(index), nullptr);
-  return {false, index, link, textBuffer};
+  return {false, index, line, display, textBuffer};
 }
 
 void putBackItem(EditorState* state, const LineChange& change) {
   const HWND list = lineList(state);
   WinSendMsg(list, LM_INSERTITEM, MPFROMLONG(change.index), MPFROMP(change.text.c_str()));
-  WinSendMsg(list, LM_SETITEMHANDLE, MPFROMLONG(change.index), MPFROMP(change.link));
-  if (change.link) {
-    reattachLine(&state->objectModel, change.link->modelLine);
-    reattachLine(state->objectDisplay, change.link->displayLine);
+  WinSendMsg(list, LM_SETITEMHANDLE, MPFROMLONG(change.index), MPFROMP(change.line));
+  if (change.line) {
+    reattachLine(&state->objectModel, change.line);
+    reattachLine(state->objectDisplay, change.display);
   }
 }
 

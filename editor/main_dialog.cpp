@@ -112,6 +112,9 @@ MRESULT mainDialogProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_LOADERDONE:
       loaderDone(hwnd, LONGFROMMP(mp1) != 0, state);
       return WinDefDlgProc(hwnd, msg, mp1, mp2);
+    case WM_READY:
+      signalReady();
+      return nullptr;
     case WM_COMMAND: {
       const USHORT command = static_cast<USHORT>(SHORT1FROMMP(mp1));
       if (command == IDM_EXIT) {

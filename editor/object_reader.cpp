@@ -355,7 +355,7 @@ int fillLineList(EditorState* state) {
     WinSendMsg(list, LM_INSERTMULTITEMS, MPFROMP(&info), MPFROMP(slot.items));
     for (std::size_t i = 0; i < slot.count; ++i)
       WinSendMsg(list, LM_SETITEMHANDLE, MPFROMLONG(static_cast<LONG>(first + i)),
-                 MPFROMP(newRecord<ListItemLink>(slot.display[i], slot.model[i])));
+                 MPFROMP(slot.model[i]));
     display = slot.display[slot.count - 1];
     model = slot.model[slot.count - 1];
     lock.lock();

@@ -22,17 +22,26 @@ void drawLine(HPS hps, const LineRecord& line) {
   GpiLine(hps, &end);
 }
 
-// The list item selected now, drawn in red over its white line.
-void drawSelection(const EditorState* state, HPS hps) {
+// The list item selected now, drawn in red over its white line. Its line
+// goes through the same chain on its own, which gives it the very points
+// the object's pass gave it.
+void drawSelection(const EditorState* state, const ViewSettings& view, const RECTL& pane, HPS hps) {
   // The whole index: a large object has more items than 16 bits can number.
   const LONG index =
       LONGFROMMR(WinSendDlgItemMsg(state->dialogWindow, IDC_LINELIST, LM_QUERYSELECTION, MPFROMLONG(LIT_FIRST), nullptr));
   if (index < 0) return;
-  const auto* link = static_cast<const ListItemLink*>(PVOIDFROMMR(
+  const auto* line = static_cast<const WireLine*>(PVOIDFROMMR(
       WinSendDlgItemMsg(state->dialogWindow, IDC_LINELIST, LM_QUERYITEMHANDLE, MPFROMLONG(index), nullptr)));
-  if (!link || !link->displayLine) return;
+  if (!line) return;
+  WireLine source{nullptr, nullptr, line->line};
+  WireLine drawn{};
+  WireObject sourceObject{};
+  sourceObject.head = sourceObject.tail = &source;
+  WireObject drawnObject{};
+  drawnObject.head = drawnObject.tail = &drawn;
+  runTransformChain(&sourceObject, &drawnObject, view, pane);
   GpiSetColor(hps, CLR_RED);
-  drawLine(hps, link->displayLine->line);
+  drawLine(hps, drawn.line);
 }
 
 void paint(HWND pane, EditorState* state) {
@@ -52,13 +61,14 @@ void paint(HWND pane, EditorState* state) {
   drawAxesAndObject(&state->axesModel, state->axesDisplay, &state->objectModel, state->objectDisplay, view, rect,
                     hps);
   // The selection lies over the white object, the line under edit over both.
-  if (state->objectDisplay && state->objectDisplay->head) drawSelection(state, hps);
+  if (state->objectDisplay && state->objectDisplay->head) drawSelection(state, view, rect, hps);
   if (state->lineDisplay && state->lineDisplay->head) {
     runTransformChain(&state->lineModel, state->lineDisplay, view, rect);
     GpiSetColor(hps, CLR_GREEN);
     drawLines(state->lineDisplay, hps);
   }
   WinEndPaint(hps);
+  notePreviewPainted(state);
 }
 
 }  // namespace

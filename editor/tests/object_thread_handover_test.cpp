@@ -31,7 +31,7 @@ constexpr RECTL kPane{0, 0, 500, 400};
 
 struct FakeItem {
   std::string text;
-  const ListItemLink* link;
+  const WireLine* line;
 };
 std::vector<FakeItem> items;
 
@@ -61,7 +61,7 @@ MRESULT WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return MRFROMLONG(static_cast<LONG>(info->ulItemCount));
     }
     case LM_SETITEMHANDLE:
-      items[static_cast<std::size_t>(LONGFROMMP(mp1))].link = static_cast<const ListItemLink*>(PVOIDFROMMP(mp2));
+      items[static_cast<std::size_t>(LONGFROMMP(mp1))].line = static_cast<const WireLine*>(PVOIDFROMMP(mp2));
       return MRFROMLONG(TRUE);
     case LM_QUERYITEMCOUNT:
       return MRFROMLONG(static_cast<LONG>(items.size()));
@@ -95,9 +95,9 @@ void writeObject(const std::string& path, int count, int seed) {
 }
 
 // The list, the state's objects and the file agree line for line: each
-// item's text is the file's line, its link points at that line in both
-// copies, the display copy holds the file's coordinates and the model the
-// same scaled to the pane.
+// item's text is the file's line, its handle is that line of the model,
+// the display copy holds the file's coordinates and the model the same
+// scaled to the pane.
 void expectListed(const EditorState& state, const std::string& path) {
   WireObject read{};
   ASSERT_EQ(readObjectFile(path.c_str(), &read, true, true), OBJ_OK);
@@ -114,9 +114,7 @@ void expectListed(const EditorState& state, const std::string& path) {
     char text[256];
     formatLineText(&line->line, text);
     EXPECT_EQ(items[index].text, text);
-    ASSERT_NE(items[index].link, nullptr);
-    EXPECT_EQ(items[index].link->modelLine, model);
-    EXPECT_EQ(items[index].link->displayLine, display);
+    EXPECT_EQ(items[index].line, model);
     EXPECT_EQ(std::memcmp(&display->line, &line->line, sizeof line->line), 0);
     EXPECT_EQ(model->line.x1, static_cast<LONG>(line->line.x1 * static_cast<double>(factor)));
     EXPECT_EQ(model->line.z2, static_cast<LONG>(line->line.z2 * static_cast<double>(factor)));
@@ -124,11 +122,12 @@ void expectListed(const EditorState& state, const std::string& path) {
     display = display->next;
   }
   EXPECT_EQ(index, items.size());
+  EXPECT_EQ(model, nullptr);
+  EXPECT_EQ(display, nullptr);
   freeLines(&read);
 }
 
 void dropList() {
-  for (FakeItem& item : items) deleteRecord(const_cast<ListItemLink*>(item.link));
   items.clear();
 }
 

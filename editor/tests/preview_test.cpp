@@ -190,10 +190,12 @@ TEST(Preview, SelectedLineIsRedAtEveryIndexOfALargeObject) {
       d.selectItem(index);
       const QImage image = d.paintPreview();
       Seen s{index, -1, 0, 0};
+      // The paint wrote the whole object's window coordinates into the
+      // display copy, line by line in the model's order.
       d.gui([&] {
-        const auto* link = static_cast<const ListItemLink*>(PVOIDFROMMR(WinSendDlgItemMsg(
-            editorState->dialogWindow, IDC_LINELIST, LM_QUERYITEMHANDLE, MPFROMLONG(index), nullptr)));
-        s.row = link->displayLine->line.y1;
+        const WireLine* display = editorState->objectDisplay->head;
+        for (LONG i = 0; i < index; ++i) display = display->next;
+        s.row = display->line.y1;
       });
       const QRgb red = rgbOf(CLR_RED);
       for (int y = 0; y < image.height(); ++y)

@@ -116,8 +116,9 @@ std::string withFolder(std::string text, const std::string& folder) {
 }
 
 // The list and both copies of the object must agree: item i leads to the
-// i-th line of each, and the model line holds the item's coordinates scaled
-// to the pane. Returns the first disagreement, or "".
+// i-th line of the model, which holds the item's coordinates scaled to the
+// pane, and the display copy has as many lines. Returns the first
+// disagreement, or "".
 std::string objectAgreesWithList(Driver& d) {
   std::string problem;
   d.gui([&] {
@@ -130,9 +131,9 @@ std::string objectAgreesWithList(Driver& d) {
     const WireLine* display = editorState->objectDisplay ? editorState->objectDisplay->head : nullptr;
     for (LONG i = 0; i < count && problem.empty(); ++i, model = model ? model->next : nullptr,
               display = display ? display->next : nullptr) {
-      const auto* link = static_cast<const ListItemLink*>(
-          PVOIDFROMMR(WinSendMsg(list, LM_QUERYITEMHANDLE, MPFROMLONG(i), nullptr)));
-      if (!link || link->modelLine != model || link->displayLine != display) {
+      const auto* handle =
+          static_cast<const WireLine*>(PVOIDFROMMR(WinSendMsg(list, LM_QUERYITEMHANDLE, MPFROMLONG(i), nullptr)));
+      if (!handle || handle != model || !display) {
         problem = "item " + std::to_string(i) + " does not lead to line " + std::to_string(i);
         break;
       }

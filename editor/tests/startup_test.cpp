@@ -2,7 +2,9 @@
 // and the start-up failures.
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -273,3 +275,49 @@ TEST(StartUp, OverlongCommandLineNameIsRefusedNotCut) {
 }
 
 }  // namespace
+
+// A program that starts the editor with PRAXOLIN_READY_FD learns on that
+// descriptor when the window shows the object: one line, after the list is
+// filled and the preview painted, and then the descriptor is closed.
+TEST(StartUp, ReadySignalComesOnceWithTheObjectShown) {
+  EditorSession session;
+  const std::string cube = session.example("cube.lnz");
+  int channel[2];
+  ASSERT_EQ(pipe(channel), 0);
+  setenv("PRAXOLIN_READY_FD", std::to_string(channel[1]).c_str(), 1);
+  std::string received;
+  bool ended = false;
+  LONG items = -1;
+  bool visible = false, previewPainted = false;
+  session.run({cube}, [&](Driver& d) {
+    // Read on the driver thread while the editor runs; the editor's own
+    // loop is never waited for here, so its paint can come.
+    for (int rounds = 0; rounds < 200 && !ended; ++rounds) {
+      pollfd ready{channel[0], POLLIN, 0};
+      if (poll(&ready, 1, 100) <= 0) continue;
+      char buffer[64];
+      const ssize_t got = read(channel[0], buffer, sizeof buffer);
+      if (got <= 0) {
+        ended = true;
+        break;
+      }
+      if (received.empty()) {
+        items = d.itemCount();
+        d.gui([&] {
+          visible = WinIsWindowVisible(editorState->dialogWindow);
+          previewPainted = editorState->objectDisplay && editorState->objectDisplay->head &&
+                           editorState->objectDisplay->head->line.x1 != -500;
+        });
+      }
+      received.append(buffer, static_cast<std::size_t>(got));
+    }
+    d.quit();
+  });
+  unsetenv("PRAXOLIN_READY_FD");
+  close(channel[0]);
+  EXPECT_EQ(received, "ready\n");
+  EXPECT_TRUE(ended) << "the descriptor is closed after the line";
+  EXPECT_EQ(items, 12);
+  EXPECT_TRUE(visible);
+  EXPECT_TRUE(previewPainted) << "the display copy holds window coordinates, not the file's";
+}

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "model/object_file.h"
 #include "model/path_walk.h"
 #include "model/safe_write.h"
 #include "model/tests/object_builders.h"
@@ -168,6 +169,43 @@ INSTANTIATE_TEST_SUITE_P(
                  true,
                  0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Rewriting an object file's header in place goes through links as a save
+// does: not through another user's link in a sticky folder anyone may write.
+TEST(SaveThroughLinks, HeaderRewriteFollowsNoOtherUsersLinkInAStickyFolder) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give a link to another user";
+  const std::string oldHeader = "01_0000_0000_0000_00_00_00_00_0_N_\r\n";
+  struct Case {
+    const char* name;
+    Owner linkOwner;
+    ObjectFileStatus status;
+    int error;
+    bool rewritten;
+  } cases[] = {
+      {"another user's link", Owner::Other, OBJ_OPEN_FAILED, EACCES, false},
+      {"the saver's own link", Owner::Saver, OBJ_OK, 0, true},
+  };
+  for (const Case& c : cases) {
+    ScratchFolder scratch;
+    const std::string own = scratch.file("own.lnz"), link = scratch.file("link.lnz");
+    writeBytes(own, oldHeader);
+    ASSERT_EQ(chown(own.c_str(), uidOf(Owner::Saver), uidOf(Owner::Saver)), 0);
+    ASSERT_EQ(symlink("own.lnz", link.c_str()), 0);
+    ASSERT_EQ(lchown(link.c_str(), uidOf(c.linkOwner), uidOf(c.linkOwner)), 0);
+    const std::string failure = runAsNobody([&]() -> std::string {
+      OwnedObject object;
+      object->header.setting1 = 7;
+      errno = 0;
+      const ObjectFileStatus status = rewriteObjectHeader(link.c_str(), object.get());
+      const int error = errno;
+      if (status != c.status || (c.error != 0 && error != c.error))
+        return "status " + std::to_string(status) + " with " + std::strerror(error);
+      return "";
+    });
+    EXPECT_EQ(failure, "") << c.name;
+    EXPECT_EQ(readBytes(own) != oldHeader, c.rewritten) << c.name;
+  }
+}
 
 // Rows: chains of one's own links in a private folder. The walk follows as
 // many links as the kernel does in one path and gives up on a longer chain

@@ -3,8 +3,8 @@
 // that rule, so that nobody can plant a link in /tmp that turns another
 // user's save into a write over that user's own file; one's own links keep
 // leading the save to their targets.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -125,8 +125,11 @@ constexpr mode_t kLikeTmp = 01777;
 INSTANTIATE_TEST_SUITE_P(
     Links, SaveThroughLinks,
     testing::Values(
-        LinkCase{"AnotherUsersLinkInAStickyFolderAnyoneMayWrite", {{kLikeTmp, Owner::Host, Owner::Other}}, false,
-                 false, EACCES},
+        LinkCase{"AnotherUsersLinkInAStickyFolderAnyoneMayWrite",
+                 {{kLikeTmp, Owner::Host, Owner::Other}},
+                 false,
+                 false,
+                 EACCES},
         LinkCase{"OwnLinkInAStickyFolderAnyoneMayWrite", {{kLikeTmp, Owner::Host, Owner::Saver}}, false, true, 0},
         LinkCase{"LinkOfTheFoldersOwnerInAStickyFolderAnyoneMayWrite",
                  {{kLikeTmp, Owner::Other, Owner::Other}},
@@ -143,11 +146,8 @@ INSTANTIATE_TEST_SUITE_P(
                  false,
                  false,
                  0},
-        LinkCase{"AnotherUsersLinkInAStickyFolderItsGroupMayWrite",
-                 {{01775, Owner::Host, Owner::Other}},
-                 false,
-                 false,
-                 0},
+        LinkCase{
+            "AnotherUsersLinkInAStickyFolderItsGroupMayWrite", {{01775, Owner::Host, Owner::Other}}, false, false, 0},
         LinkCase{"OwnLinkLeadingToAnotherUsersLinkInAStickyFolder",
                  {{kLikeTmp, Owner::Host, Owner::Saver}, {kLikeTmp, Owner::Host, Owner::Other}},
                  false,
@@ -163,11 +163,8 @@ INSTANTIATE_TEST_SUITE_P(
                  true,
                  false,
                  EACCES},
-        LinkCase{"OwnLinkToAFolderInAStickyFolderAnyoneMayWrite",
-                 {{kLikeTmp, Owner::Host, Owner::Saver}},
-                 true,
-                 true,
-                 0}),
+        LinkCase{
+            "OwnLinkToAFolderInAStickyFolderAnyoneMayWrite", {{kLikeTmp, Owner::Host, Owner::Saver}}, true, true, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Rewriting an object file's header in place goes through links as a save

@@ -68,7 +68,7 @@ bool walkPath(const char* path, PathEnd* end) {
   if (!folder) return false;
   int linksFollowed = 0;
   for (;;) {
-    if (pending.empty()) {  // the path was "/" alone
+    if (pending.empty()) {  // the path, or the last link's target, is "/" itself
       errno = EISDIR;
       return false;
     }

@@ -46,6 +46,7 @@ ObjectFileStatus writeObjectLines(const char* fileName, const ObjectHeader& head
 ObjectFileStatus writeObjectData(int fd, const WireObject* object);
 
 // Overwrites the first 34 bytes of an existing object file with the header.
+// A symbolic link is followed only as replaceFileSafely follows one.
 ObjectFileStatus rewriteObjectHeader(const char* fileName, const WireObject* object);
 
 // Empties the object and fills it from the file: header (with its

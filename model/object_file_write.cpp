@@ -9,6 +9,7 @@
 
 #include "model/object_file.h"
 #include "model/object_file_columns.h"
+#include "model/path_walk.h"
 #include "model/safe_write.h"
 #include "platform/unique_fd.h"
 
@@ -91,9 +92,13 @@ ObjectFileStatus writeObjectData(int fd, const WireObject* object) {
 
 ObjectFileStatus rewriteObjectHeader(const char* fileName, const WireObject* object) {
   if (!objfile::headerFitsColumns(object->header)) return OBJ_WRITE_FAILED;
+  // Through links as a save goes through them: never through another
+  // user's link in a sticky folder anyone may write.
+  PathEnd target;
+  if (!walkPath(fileName, &target)) return OBJ_OPEN_FAILED;
   // Non-blocking, so that a FIFO without a reader fails instead of hanging;
   // anything but a regular file is refused.
-  UniqueFd fd(::open(fileName, O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+  UniqueFd fd(::openat(target.folder.get(), target.name.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
   if (!fd) return OBJ_OPEN_FAILED;
   struct stat info {};
   if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return OBJ_OPEN_FAILED;

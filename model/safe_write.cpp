@@ -6,43 +6,36 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <random>
 #include <string>
 
+#include "model/path_walk.h"
 #include "platform/unique_fd.h"
 
 namespace {
 
-std::string folderOf(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
 // Creates a new file beside the target. O_EXCL with a random name instead of
 // mkstemp, so that the umask applies to a new file's permissions as it would
 // to the file created in place.
-UniqueFd createSibling(const std::string& folder, mode_t mode, std::string* name) {
+UniqueFd createSibling(int folder, mode_t mode, std::string* name) {
   std::random_device seed;
   std::mt19937_64 random(seed());
   for (int attempt = 0; attempt < 100; ++attempt) {
-    char suffix[32];
-    std::snprintf(suffix, sizeof suffix, "/.lnz-save-%016llx",
-                  static_cast<unsigned long long>(random()));
-    *name = folder + suffix;
-    UniqueFd fd(::open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+    char candidate[32];
+    std::snprintf(candidate, sizeof candidate, ".lnz-save-%016llx", static_cast<unsigned long long>(random()));
+    *name = candidate;
+    UniqueFd fd(::openat(folder, candidate, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
     if (fd || errno != EEXIST) return fd;
   }
   return UniqueFd();
 }
 
-void syncFolder(const std::string& folder) {
+void syncFolder(int folder) {
   const int saved = errno;
   // The rename has happened and the new file is complete; a failure to
-  // make the folder entry durable does not make the save a failure.
-  if (const UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); fd) ::fsync(fd.get());
+  // make the folder entry durable (a folder we may write but not read, say)
+  // does not make the save a failure.
+  if (const UniqueFd fd(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)); fd) ::fsync(fd.get());
   errno = saved;
 }
 
@@ -66,49 +59,38 @@ bool writeAll(int fd, const char* data, std::size_t size) {
 }
 
 ObjectFileStatus replaceFileSafely(const char* fileName, const std::function<bool(int fd)>& writeContents) {
-  if (fileName[0] == '\0') {
-    errno = ENOENT;
-    return OBJ_OPEN_FAILED;
-  }
-
   // Write where the name leads: through a symbolic link to its target, so
-  // that the link survives the save.
-  std::string target = fileName;
-  if (char* resolved = ::realpath(fileName, nullptr)) {
-    target = resolved;
-    std::free(resolved);
-  }
+  // that the link survives the save, but only through a link the kernel
+  // itself would follow.
+  PathEnd target;
+  if (!walkPath(fileName, &target)) return OBJ_OPEN_FAILED;
+  const int folder = target.folder.get();
+  const char* name = target.name.c_str();
 
   mode_t mode = 0666;
-  bool replacing = false;
-  struct stat existing {};
-  if (::stat(target.c_str(), &existing) == 0) {
-    if (!S_ISREG(existing.st_mode)) {
-      errno = S_ISDIR(existing.st_mode) ? EISDIR : EINVAL;
+  if (target.exists) {
+    if (!S_ISREG(target.info.st_mode)) {
+      errno = S_ISDIR(target.info.st_mode) ? EISDIR : EINVAL;
       return OBJ_OPEN_FAILED;
     }
     // The old file must be writable by us, as it would be for writing in
     // place: replacing a read-only file would bypass its protection.
-    if (!UniqueFd(::open(target.c_str(), O_WRONLY | O_CLOEXEC))) return OBJ_OPEN_FAILED;
-    mode = existing.st_mode & 07777;
-    replacing = true;
-  } else if (errno != ENOENT) {
-    return OBJ_OPEN_FAILED;
+    if (!UniqueFd(::openat(folder, name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC))) return OBJ_OPEN_FAILED;
+    mode = target.info.st_mode & 07777;
   }
 
-  const std::string folder = folderOf(target);
   std::string temporary;
   UniqueFd fd = createSibling(folder, mode, &temporary);
   if (!fd) return OBJ_OPEN_FAILED;
 
   bool ok = writeContents(fd.get());
-  if (ok && replacing) ok = ::fchmod(fd.get(), mode) == 0;
+  if (ok && target.exists) ok = ::fchmod(fd.get(), mode) == 0;
   if (ok) ok = ::fsync(fd.get()) == 0;
   if (!fd.close()) ok = false;
-  if (ok) ok = ::rename(temporary.c_str(), target.c_str()) == 0;
+  if (ok) ok = ::renameat(folder, temporary.c_str(), folder, name) == 0;
   if (!ok) {
     const int saved = errno;
-    ::unlink(temporary.c_str());
+    ::unlinkat(folder, temporary.c_str(), 0);
     errno = saved;
     return OBJ_WRITE_FAILED;
   }

@@ -15,7 +15,11 @@
 // OBJ_OPEN_FAILED (the target is not a writable regular file, or its folder
 // takes no new file) or OBJ_WRITE_FAILED; on failure errno is that of the
 // call that failed and the target is untouched. A symbolic link is followed,
-// so the link survives; a replaced file keeps its permissions.
+// so the link survives, but only one the kernel's protected_symlinks rule
+// lets the user follow (see model/path_walk.h): another user's link in a
+// sticky folder anyone may write, such as /tmp, is refused with EACCES, and
+// more than kMostLinksFollowed links with ELOOP, both as OBJ_OPEN_FAILED.
+// A replaced file keeps its permissions.
 ObjectFileStatus replaceFileSafely(const char* fileName, const std::function<bool(int fd)>& writeContents);
 
 // Writes the whole buffer, resuming after partial writes and interruptions.

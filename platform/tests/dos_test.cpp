@@ -306,21 +306,27 @@ TEST(DosModule, OnlyFromFilesNobodyElseCouldHavePlaced) {
   struct Case {
     const char* name;
     mode_t parentMode;  // the folder above the module's folder
+    uid_t parentOwner;  // 0: the user's own (root, when root runs the test)
     mode_t folderMode;
     mode_t fileMode;
-    uid_t fileOwner;  // 0: the user's own (root, when root runs the test)
+    uid_t fileOwner;
     APIRET expect;
   } cases[] = {
-      {"private folders, private file", 0755, 0755, 0755, 0, NO_ERROR},
-      {"sticky folder above, like /tmp", 01777, 0755, 0755, 0, NO_ERROR},
-      {"folder anyone can write", 0755, 0777, 0755, 0, ERROR_ACCESS_DENIED},
-      {"folder the group can write", 0755, 0775, 0755, 0, ERROR_ACCESS_DENIED},
-      {"folder above anyone can write", 0777, 0755, 0755, 0, ERROR_ACCESS_DENIED},
-      {"file the group can write", 0755, 0755, 0775, 0, ERROR_ACCESS_DENIED},
-      {"file of another user", 0755, 0755, 0755, 65534, ERROR_ACCESS_DENIED},
+      {"private folders, private file", 0755, 0, 0755, 0755, 0, NO_ERROR},
+      {"sticky folder above, like /tmp", 01777, 0, 0755, 0755, 0, NO_ERROR},
+      {"folder anyone can write", 0755, 0, 0777, 0755, 0, ERROR_ACCESS_DENIED},
+      {"folder the group can write", 0755, 0, 0775, 0755, 0, ERROR_ACCESS_DENIED},
+      {"folder only others can write", 0755, 0, 0757, 0755, 0, ERROR_ACCESS_DENIED},
+      {"folder above anyone can write", 0777, 0, 0755, 0755, 0, ERROR_ACCESS_DENIED},
+      {"folder above only others can write", 0757, 0, 0755, 0755, 0, ERROR_ACCESS_DENIED},
+      {"folder above of another user", 0755, 65534, 0755, 0755, 0, ERROR_ACCESS_DENIED},
+      {"sticky folder above of another user", 01777, 65534, 0755, 0755, 0, ERROR_ACCESS_DENIED},
+      {"file the group can write", 0755, 0, 0755, 0775, 0, ERROR_ACCESS_DENIED},
+      {"file of another user", 0755, 0, 0755, 0755, 65534, ERROR_ACCESS_DENIED},
   };
   for (const Case& c : cases) {
-    if (c.fileOwner != 0 && geteuid() != 0) continue;  // only root can give a file away
+    // Only root can give a file away.
+    if ((c.fileOwner != 0 || c.parentOwner != 0) && geteuid() != 0) continue;
     ScratchFolder scratch;
     std::string parent = scratch.file("parent");
     std::string folder = parent + "/modules";
@@ -333,6 +339,9 @@ TEST(DosModule, OnlyFromFilesNobodyElseCouldHavePlaced) {
     }
     ASSERT_EQ(chmod(file.c_str(), c.fileMode), 0);
     ASSERT_EQ(chmod(folder.c_str(), c.folderMode), 0);
+    if (c.parentOwner != 0) {
+      ASSERT_EQ(chown(parent.c_str(), c.parentOwner, c.parentOwner), 0);
+    }
     ASSERT_EQ(chmod(parent.c_str(), c.parentMode), 0);
     EXPECT_EQ(loadResultWithSearchPath(folder), std::to_string(c.expect)) << c.name;
   }

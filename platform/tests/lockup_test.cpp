@@ -128,6 +128,17 @@ TEST_F(Lockup, OnlyTheRightPasswordUnlocks) {
   EXPECT_EQ(WinUnlockSystem(hab, "correct horse"), FALSE) << "nothing left to unlock";
 }
 
+// The empty password is refused by the unlock itself, not only by the
+// lockup's look at the profile: should the profile come to hold the hash of
+// nothing while the desktop is locked, nothing still does not unlock it.
+TEST_F(Lockup, NothingNeverUnlocksEvenWhenTheProfileHoldsItsHash) {
+  ASSERT_EQ(WinLockupSystem(hab), TRUE);
+  HWND frame = lockupCalls.at(0).frame;
+  writeProfile("[Lockup]\nPassword=" + hashOf("") + "\n", 0600);
+  EXPECT_EQ(WinUnlockSystem(hab, ""), FALSE);
+  EXPECT_TRUE(isWindow(frame)) << "the desktop stays locked";
+}
+
 // Rows: what the desktop profile holds. The desktop locks up only with a
 // usable password set, so that it never locks its user out and is never
 // unlocked by nothing; then "pw" unlocks it and the empty password does not.

@@ -389,6 +389,48 @@ INSTANTIATE_TEST_SUITE_P(
                    "out.lnz", {"+00000 +00000 +00000 +00001 +00001 +00001_"}, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Another user's link planted in a sticky folder anyone may write, as /tmp
+// is, never turns the output into a write over the user's own file; the
+// user's own link there is followed, so the link's target gets the output.
+TEST(ConvertProgram, OutputFollowsNoOtherUsersLinkInAStickyFolder) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give a link to another user";
+  constexpr uid_t kUser = 65534, kOther = 65533;
+  ScratchFolder folder;  // sticky and writable by anyone, root's, like /tmp
+  const std::string home = folder.file("home"), own = home + "/own.lnz", input = home + "/cube.lnz";
+  ASSERT_TRUE(std::filesystem::create_directory(home));
+  writeFile(own, "the user's own file");
+  // A copy, since the user may not be able to enter the checkout.
+  std::filesystem::copy_file(kExamples + "cube.lnz", input);
+  for (const std::string& path : {home, own, input}) ASSERT_EQ(chown(path.c_str(), kUser, kUser), 0);
+  struct Case {
+    const char* name;
+    uid_t linkOwner;
+    int status;
+    std::string message;
+    std::string ownAfter;
+  } cases[] = {
+      {"another user's link", kOther, 1, folder.file("planted.lnz") + ": cannot write: Permission denied\n",
+       "the user's own file"},
+      {"the user's own link", kUser, 0, "", fileBytes(kExamples + "cube.lnz")},
+  };
+  for (const Case& c : cases) {
+    const std::string link = folder.file("planted.lnz");
+    std::filesystem::remove(link);
+    ASSERT_EQ(symlink(own.c_str(), link.c_str()), 0);
+    ASSERT_EQ(lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
+    const std::string failure = runAsNobody([&]() -> std::string {
+      const Outcome run = runConvert(home, {input, link});
+      if (run.status != c.status || run.err != c.message)
+        return "status " + std::to_string(run.status) + ", standard error \"" + run.err + "\"";
+      return "";
+    });
+    EXPECT_EQ(failure, "") << c.name;
+    EXPECT_EQ(fileBytes(own), c.ownAfter) << c.name;
+    EXPECT_TRUE(std::filesystem::is_symlink(link)) << c.name;
+    EXPECT_EQ(namesIn(home), (std::set<std::string>{"cube.lnz", "own.lnz"})) << c.name;
+  }
+}
+
 TEST(ConvertProgram, WithoutAnyAxesFileAPictureNeedsNoAxes) {
   // The build tree has no installed copy beside the program.
   ScratchFolder folder;

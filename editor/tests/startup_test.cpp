@@ -4,7 +4,9 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "editor/editids.h"
 #include "editor/tests/editor_session.h"
@@ -258,6 +260,33 @@ TEST(StartUp, UnreadableCommandLineFileStartsEmptyButKeepsTheName) {
   EXPECT_EQ(items, 0);
   EXPECT_EQ(kept, "missing.lnz");
   EXPECT_TRUE(session.desktop.messageBoxes.empty());
+}
+
+// A file whose name starts with "-" is opened when "--" comes first, and
+// "--" after the name changes nothing. (The program entry refuses such a
+// name without "--", before the editor starts: tests/command_line_test.)
+TEST(StartUp, DoubleDashEndsTheOptionsAndTheNameAfterItIsOpened) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> args;
+  };
+  const Row rows[] = {{"DoubleDashFirst", {"--", "-weird.lnz"}}, {"DoubleDashLast", {"-weird.lnz", "--"}}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EditorSession session;
+    ASSERT_EQ(std::rename(session.example("cube.lnz").c_str(), session.folder.file("-weird.lnz").c_str()), 0);
+    std::string kept = "unset";
+    LONG items = -1;
+    session.run(row.args, [&](Driver& d) {
+      if (!d.waitUntilShown()) return;
+      items = d.itemCount();
+      d.gui([&] { kept = editorState->fileName; });
+      d.quit();
+    });
+    EXPECT_EQ(items, 12);
+    EXPECT_EQ(kept, "-weird.lnz");
+    EXPECT_TRUE(session.desktop.messageBoxes.empty());
+  }
 }
 
 TEST(StartUp, OverlongCommandLineNameIsRefusedNotCut) {

@@ -262,19 +262,22 @@ TEST(StartUp, UnreadableCommandLineFileStartsEmptyButKeepsTheName) {
   EXPECT_TRUE(session.desktop.messageBoxes.empty());
 }
 
-// A file whose name starts with "-" is opened when "--" comes first, and
+// After "--" every argument is a file name, one that starts with "-" too;
 // "--" after the name changes nothing. (The program entry refuses such a
 // name without "--", before the editor starts: tests/command_line_test.)
 TEST(StartUp, DoubleDashEndsTheOptionsAndTheNameAfterItIsOpened) {
   struct Row {
     const char* name;
     std::vector<std::string> args;
+    const char* file;
   };
-  const Row rows[] = {{"DoubleDashFirst", {"--", "-weird.lnz"}}, {"DoubleDashLast", {"-weird.lnz", "--"}}};
+  const Row rows[] = {{"DashNameAfterDoubleDash", {"--", "-weird.lnz"}, "-weird.lnz"},
+                      {"DoubleDashAfterTheName", {"plain.lnz", "--"}, "plain.lnz"},
+                      {"DoubleDashAsTheName", {"--", "--"}, "--"}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     EditorSession session;
-    ASSERT_EQ(std::rename(session.example("cube.lnz").c_str(), session.folder.file("-weird.lnz").c_str()), 0);
+    ASSERT_EQ(std::rename(session.example("cube.lnz").c_str(), session.folder.file(row.file).c_str()), 0);
     std::string kept = "unset";
     LONG items = -1;
     session.run(row.args, [&](Driver& d) {
@@ -284,7 +287,7 @@ TEST(StartUp, DoubleDashEndsTheOptionsAndTheNameAfterItIsOpened) {
       d.quit();
     });
     EXPECT_EQ(items, 12);
-    EXPECT_EQ(kept, "-weird.lnz");
+    EXPECT_EQ(kept, row.file);
     EXPECT_TRUE(session.desktop.messageBoxes.empty());
   }
 }

@@ -72,12 +72,13 @@ class SpinButton final : public QSpinBox {
  protected:
   void focusInEvent(QFocusEvent* event) override {
     QSpinBox::focusInEvent(event);
-    // Focus that only comes back (the window activated again, a menu
-    // closed) finds the text as it was left.
-    const Qt::FocusReason reason = event->reason();
-    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return;
+    // Focus that only comes back (the window active again, a menu closed)
+    // finds the text as it was left.
+    const bool comingBack = leftForAWhile_ && isComingBack(event->reason());
+    leftForAWhile_ = false;
+    if (comingBack) return;
     selectAll();
-    selectOnClick_ = reason == Qt::MouseFocusReason;
+    selectOnClick_ = event->reason() == Qt::MouseFocusReason;
   }
 
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -96,9 +97,19 @@ class SpinButton final : public QSpinBox {
     // Enter takes the typed text as the value, as leaving does, and tells
     // the owner so; the key then goes on to the dialog, whose procedure
     // decides what Enter does there.
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    QSpinBox::keyPressEvent(event);
-    if (enter) notifyOwner(windowFromWidget(this), SPBN_ENDSPIN);
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
+      QSpinBox::keyPressEvent(event);
+      return;
+    }
+    const int before = value();
+    {
+      // Qt reports the value as changed even when it is the same.
+      Quiet quiet(*this);
+      QSpinBox::keyPressEvent(event);
+    }
+    const HWND hwnd = windowFromWidget(this);
+    if (value() != before) notifyOwner(hwnd, SPBN_CHANGE);
+    notifyOwner(hwnd, SPBN_ENDSPIN);
   }
 
   void stepBy(int steps) override {
@@ -125,6 +136,7 @@ class SpinButton final : public QSpinBox {
   }
 
   void focusOutEvent(QFocusEvent* event) override {
+    leftForAWhile_ = isComingBack(event->reason());
     const HWND hwnd = windowFromWidget(this);
     QSpinBox::focusOutEvent(event);
     endSpin();
@@ -140,6 +152,12 @@ class SpinButton final : public QSpinBox {
     bool was_;
   };
 
+  // The reasons for which the focus leaves a window or goes to a menu, and
+  // comes back to where it was.
+  static bool isComingBack(Qt::FocusReason reason) {
+    return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+  }
+
   void endSpin() {
     if (!spun_) return;
     spun_ = false;
@@ -149,6 +167,7 @@ class SpinButton final : public QSpinBox {
   bool quiet_ = false;
   bool spun_ = false;
   bool selectOnClick_ = false;
+  bool leftForAWhile_ = false;
 };
 
 MRESULT spinButtonProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {

@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "editor/command_line.h"
 #include "editor/editids.h"
 #include "editor/editor_state.h"
 #include "editor/resources/resources.h"
@@ -57,9 +58,12 @@ int runEditor(int argc, char** argv) {
   prependLine(&editorState->lineModel, &origin);
   copyObject(&editorState->lineModel, &editorState->lineDisplay);
 
-  // A name too long to keep is refused outright: the editor starts empty,
-  // as it would with a file that cannot be read.
-  if (argc > 1 && setFileName(editorState, argv[1])) startReadingCommandLineObject(argv[1]);
+  // The program entry has answered --help, --version and a misused command
+  // line already; what is left names at most the file to edit. A name too
+  // long to keep is refused outright: the editor starts empty, as it would
+  // with a file that cannot be read.
+  const char* file = readCommandLine(argc, argv).file;
+  if (file && setFileName(editorState, file)) startReadingCommandLineObject(file);
 
   registerEditorResources();
   // WM_INITDLG has already put the dialog's and the pane's handles into the

@@ -2,15 +2,18 @@
 // Delete, as a person does it with keyboard and mouse.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QTest>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "editor/editids.h"
 #include "editor/tests/editor_session.h"
+#include "platform/testing/windows.h"
 #include "tests/support/named_rows.h"
 
 namespace {
@@ -32,6 +35,12 @@ float paneScale(Driver& d) {
 }
 
 LONG scaled(LONG value, float scale) { return static_cast<LONG>(value * static_cast<double>(scale)); }
+
+// Coordinate `index` of x1 y1 z1 x2 y2 z2, the order of the point spin buttons.
+LONG coordinate(const LineRecord& line, int index) {
+  const LONG values[6] = {line.x1, line.y1, line.z1, line.x2, line.y2, line.z2};
+  return values[index];
+}
 
 // Types six values and leaves each spin button, as a person tabbing through.
 void typeLine(Driver& d, const LONG (&values)[6]) {
@@ -363,5 +372,157 @@ TEST(Editing, AddOnAnEmptyEditorCreatesTheDisplayCopy) {
   EXPECT_FALSE(hadDisplay);
   EXPECT_TRUE(hasDisplay);
 }
+
+// Keys pressed where the focus is, as a person types without looking.
+void pressKeys(Driver& d, const QString& text) {
+  d.gui([&] { QTest::keyClicks(QApplication::focusWidget(), text); });
+  d.settle();
+}
+
+void pressKey(Driver& d, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  d.gui([&] { QTest::keyClick(QApplication::focusWidget(), key, modifiers); });
+  d.settle();
+}
+
+USHORT focusedId(Driver& d) {
+  USHORT id = 0;
+  d.gui([&] { id = WinQueryWindowUShort(WinQueryFocus(HWND_DESKTOP), QWS_ID); });
+  return id;
+}
+
+// Wherever the focus comes into a spin button from, what is typed next
+// replaces the value: "-50" is -50, never "050" (the minus refused in front
+// of the old "0") nor a digit refused inside "1|00".
+struct FocusArrival {
+  const char* name;
+  // Brings the focus into a spin button that already shows a value.
+  std::function<void(Driver&)> arrive;
+  USHORT spin;
+};
+
+class TypingAfterFocus : public ::testing::TestWithParam<FocusArrival> {};
+
+TEST_P(TypingAfterFocus, ReplacesTheWholeValue) {
+  const FocusArrival& row = GetParam();
+  EditorSession session;
+  USHORT focused = 0;
+  LONG value = 0, listed = 0, stored = 0, expectedStored = 0;
+  session.run({}, [&](Driver& d) {
+    if (!d.waitUntilShown()) return;
+    row.arrive(d);
+    focused = focusedId(d);
+    pressKeys(d, "-50");
+    pressKey(d, Qt::Key_Tab);
+    value = d.spinValue(row.spin);
+    const int index = row.spin - IDC_START_X;
+    expectedStored = scaled(-50, paneScale(d));
+    stored = coordinate(lineModel(d), index);
+    d.click(IDC_ADD);
+    LONG values[6];
+    parseLineText(d.itemText(0).c_str(), values);
+    listed = values[index];
+    d.quit();
+  });
+  EXPECT_EQ(focused, row.spin);
+  EXPECT_EQ(value, -50);
+  EXPECT_EQ(stored, expectedStored) << "the green line";
+  EXPECT_EQ(listed, -50) << "the list text Add writes";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spins, TypingAfterFocus,
+    ::testing::Values(
+        // Add moves the focus to the start point's X.
+        FocusArrival{"AddButton", [](Driver& d) { d.click(IDC_ADD); }, IDC_START_X},
+        // Add by its mnemonic (Alt+A) in that very spin button: the focus
+        // does not move, the value is set to 0 under it.
+        FocusArrival{"AddFromTheSpinButton",
+                     [](Driver& d) {
+                       d.typeInto(IDC_START_X, "7");
+                       d.command(IDC_ADD);
+                     },
+                     IDC_START_X},
+        // Edit fills the spin buttons with the line's "100" and moves the
+        // focus to the start point's X.
+        FocusArrival{"EditButton",
+                     [](Driver& d) {
+                       d.typeInto(IDC_START_X, "100");
+                       d.click(IDC_ADD);
+                       d.selectItem(0);
+                       d.click(IDC_EDIT);
+                     },
+                     IDC_START_X},
+        // A click into the text, which would put the cursor where it lands.
+        FocusArrival{"Click",
+                     [](Driver& d) {
+                       d.typeInto(IDC_START_Z, "123");
+                       d.focus(IDC_ROTATE_X);
+                       const HWND spin = d.control(IDC_START_Z);
+                       d.gui([&] { QTest::mouseClick(pmtest::widgetOf(spin), Qt::LeftButton); });
+                       d.settle();
+                     },
+                     IDC_START_Z},
+        FocusArrival{"Tab",
+                     [](Driver& d) {
+                       d.typeInto(IDC_END_Y, "300");
+                       d.focus(IDC_END_X);
+                       pressKey(d, Qt::Key_Tab);
+                     },
+                     IDC_END_Y}),
+    [](const ::testing::TestParamInfo<FocusArrival>& info) { return std::string(info.param.name); });
+
+// Enter in a spin button takes the typed value as leaving it does, and the
+// editor's window stays, with the focus where it was.
+struct EnterRow {
+  const char* name;
+  USHORT spin;
+  const char* typed;
+  Qt::Key key;
+};
+
+class EnterInASpinButton : public ::testing::TestWithParam<EnterRow> {};
+
+TEST_P(EnterInASpinButton, AppliesTheValueAndKeepsTheWindow) {
+  const EnterRow& row = GetParam();
+  EditorSession session;
+  LineRecord before{}, after{};
+  float angleBefore = -1, angleAfter = -1, scale = 0;
+  USHORT focused = 0;
+  bool visible = false, ended = true;
+  session.run({}, [&](Driver& d) {
+    if (!d.waitUntilShown()) return;
+    scale = paneScale(d);
+    d.typeInto(row.spin, row.typed);
+    before = lineModel(d);
+    d.gui([&] { angleBefore = editorState->angleY; });
+    pressKey(d, row.key);
+    after = lineModel(d);
+    d.gui([&] {
+      angleAfter = editorState->angleY;
+      visible = WinIsWindowVisible(editorState->dialogWindow);
+    });
+    focused = focusedId(d);
+    ended = d.ended();
+    d.quit();
+  });
+  const LONG typed = std::stol(row.typed);
+  if (row.spin == IDC_ROTATE_Y) {
+    EXPECT_EQ(angleBefore, 0.0f) << "typing alone changes nothing";
+    EXPECT_EQ(angleAfter, angleFromDegrees(typed));
+  } else {
+    const int index = row.spin - IDC_START_X;
+    EXPECT_EQ(coordinate(before, index), 0) << "typing alone changes nothing";
+    EXPECT_EQ(coordinate(after, index), scaled(typed, scale));
+  }
+  EXPECT_FALSE(ended);
+  EXPECT_TRUE(visible);
+  EXPECT_EQ(focused, row.spin);
+}
+
+INSTANTIATE_TEST_SUITE_P(Spins, EnterInASpinButton,
+                         ::testing::Values(EnterRow{"EndXReturn", IDC_END_X, "1000", Qt::Key_Return},
+                                           EnterRow{"StartZKeypadEnter", IDC_START_Z, "-999", Qt::Key_Enter},
+                                           EnterRow{"RotationYReturn", IDC_ROTATE_Y, "90", Qt::Key_Return}),
+                         [](const ::testing::TestParamInfo<EnterRow>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "editor/editids.h"
 #include "editor/tests/editor_session.h"
@@ -260,6 +262,36 @@ TEST(StartUp, UnreadableCommandLineFileStartsEmptyButKeepsTheName) {
   EXPECT_EQ(items, 0);
   EXPECT_EQ(kept, "missing.lnz");
   EXPECT_TRUE(session.desktop.messageBoxes.empty());
+}
+
+// After "--" every argument is a file name, one that starts with "-" too;
+// "--" after the name changes nothing. (The program entry refuses such a
+// name without "--", before the editor starts: tests/command_line_test.)
+TEST(StartUp, DoubleDashEndsTheOptionsAndTheNameAfterItIsOpened) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> args;
+    const char* file;
+  };
+  const Row rows[] = {{"DashNameAfterDoubleDash", {"--", "-weird.lnz"}, "-weird.lnz"},
+                      {"DoubleDashAfterTheName", {"plain.lnz", "--"}, "plain.lnz"},
+                      {"DoubleDashAsTheName", {"--", "--"}, "--"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EditorSession session;
+    ASSERT_EQ(std::rename(session.example("cube.lnz").c_str(), session.folder.file(row.file).c_str()), 0);
+    std::string kept = "unset";
+    LONG items = -1;
+    session.run(row.args, [&](Driver& d) {
+      if (!d.waitUntilShown()) return;
+      items = d.itemCount();
+      d.gui([&] { kept = editorState->fileName; });
+      d.quit();
+    });
+    EXPECT_EQ(items, 12);
+    EXPECT_EQ(kept, row.file);
+    EXPECT_TRUE(session.desktop.messageBoxes.empty());
+  }
 }
 
 TEST(StartUp, OverlongCommandLineNameIsRefusedNotCut) {

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <cstring>
+#include <functional>
 
 #include "platform/tests/window_fixture.h"
 
@@ -224,6 +225,84 @@ TEST_F(SpinButtonTest, TextLimitStopsTyping) {
   spin_->selectAll();
   QTest::keyClicks(spin_, "12345");
   EXPECT_EQ(query(SPBQ_ALWAYSUPDATE), 123);
+}
+
+// Whatever brings the focus in, or sets the value under it, leaves the whole
+// text selected, so that typing replaces the value.
+TEST_F(SpinButtonTest, WholeTextIsSelectedWhenTheFocusComesIn) {
+  auto* edit = spin_->findChild<QLineEdit*>();
+  ASSERT_NE(edit, nullptr);
+  struct Row {
+    const char* name;
+    std::function<void()> arrive;
+  };
+  const HWND spin = control(dialog_, kSpinA);
+  const Row rows[] = {
+      {"Program", [&] { WinSetFocus(HWND_DESKTOP, spin); }},
+      {"Click", [&] { QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(2, 2)); }},
+      {"ValueSetUnderTheFocus",
+       [&] {
+         WinSetFocus(HWND_DESKTOP, spin);
+         pump();
+         edit->deselect();
+         send(SPBM_SETCURRENTVALUE, MPFROMLONG(-77), nullptr);
+       }},
+  };
+  send(SPBM_SETLIMITS, MPFROMLONG(1000), MPFROMLONG(-999));
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    WinSetFocus(HWND_DESKTOP, control(dialog_, kList));
+    send(SPBM_SETCURRENTVALUE, MPFROMLONG(100), nullptr);
+    pump();
+    row.arrive();
+    pump();
+    ASSERT_TRUE(spin_->hasFocus());
+    EXPECT_EQ(edit->selectedText(), spin_->text());
+    QTest::keyClicks(spin_, "-50");
+    EXPECT_EQ(query(SPBQ_DONOTUPDATE), -50);
+  }
+}
+
+// Focus that comes back when the window is active again finds the text as
+// it was left, the cursor where it was: typing goes on.
+TEST_F(SpinButtonTest, FocusComingBackToTheWindowKeepsTheCursor) {
+  send(SPBM_SETLIMITS, MPFROMLONG(1000), MPFROMLONG(-999));
+  WinSetFocus(HWND_DESKTOP, control(dialog_, kSpinA));
+  pump();
+  QTest::keyClicks(spin_, "12");
+  QWidget other;
+  other.show();
+  QApplication::setActiveWindow(&other);
+  pump();
+  ASSERT_FALSE(spin_->hasFocus());
+  QApplication::setActiveWindow(spin_->window());
+  pump();
+  ASSERT_TRUE(spin_->hasFocus());
+  QTest::keyClicks(spin_, "3");
+  EXPECT_EQ(query(SPBQ_DONOTUPDATE), 123);
+}
+
+// Enter takes the typed text as the value and says so as a spin's end does;
+// the dialog then gets the key as its OK command, as before.
+TEST_F(SpinButtonTest, EnterTakesTheTypedValueAndNotifiesBeforeTheDialogSeesIt) {
+  send(SPBM_SETLIMITS, MPFROMLONG(1000), MPFROMLONG(-999));
+  WinSetFocus(HWND_DESKTOP, control(dialog_, kSpinA));
+  pump();
+  QTest::keyClicks(spin_, "-12");
+  pump();
+  trace().clear();
+  QTest::keyClick(spin_, Qt::Key_Return);
+  pump();
+  // What the dialog procedure saw up to the command (the dialog's default
+  // procedure then ends the dialog, and the spin button loses the focus).
+  std::vector<std::string> seen;
+  for (const std::string& line : trace()) {
+    if (line.rfind("WM_CONTROL", 0) != 0 && line.rfind("WM_COMMAND", 0) != 0) continue;
+    seen.push_back(line);
+    if (line.rfind("WM_COMMAND", 0) == 0) break;
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"WM_CONTROL 12 SPBN_ENDSPIN", "WM_COMMAND 1 from other"}));
+  EXPECT_EQ(spin_->value(), -12);
 }
 
 TEST_F(SpinButtonTest, NullValuePointerIsAllowed) {

@@ -6,11 +6,13 @@
 // desktop profile. The profile is written through the profile layer, which
 // replaces the file whole (a new file renamed over the old one) and keeps it
 // 0600. Exit status 0 when the password was set, 1 with a message when not;
-// nothing is changed then.
+// nothing is changed then. It takes no arguments but --help and --version,
+// and a misused command line is status 2, as for GNU programs.
 #include <sodium.h>
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -32,6 +34,56 @@ int fail(const std::string& message) {
 // refused with its length rather than cut.
 constexpr std::size_t kLineBytes = 256;
 
+constexpr const char* kUsage =
+    "Usage: praxolin-desktop-password [OPTION]\n"
+    "Set the password that unlocks the desktop after a lockup.\n"
+    "\n"
+    "Asks for the new password twice without showing it (reads two lines when\n"
+    "standard input is not a terminal) and stores a salted Argon2id hash of it\n"
+    "in the desktop profile. The password has 1 to 15 characters.\n"
+    "\n"
+    "      --help     display this help and exit\n"
+    "      --version  output version information and exit\n";
+
+constexpr const char* kVersion =
+    "praxolin-desktop-password (PRAXOLIN) " PRAXOLIN_VERSION "\n"
+    "Copyright (C) 2026 The PRAXOLIN authors.\n"
+    "License MIT: <https://opensource.org/licenses/MIT>.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
+
+// --help and --version answer and end the program; an unknown option or any
+// operand is a misuse. "--" ends the options. As getopt does, every option is
+// seen before an operand is refused.
+enum class Request { SetPassword, Help, Version, Misuse };
+
+Request misuse(const char* problem, const char* argument) {
+  std::fprintf(stderr, "%s: %s '%s'. Try '%s --help' for more information.\n", kProgram, problem, argument,
+               kProgram);
+  return Request::Misuse;
+}
+
+Request readCommandLine(int argc, char** argv) {
+  const char* operand = nullptr;
+  bool optionsEnded = false;
+  for (int i = 1; i < argc; ++i) {
+    const char* argument = argv[i];
+    if (optionsEnded || argument[0] != '-') {
+      if (!operand) operand = argument;
+    } else if (std::strcmp(argument, "--") == 0) {
+      optionsEnded = true;
+    } else if (std::strcmp(argument, "--help") == 0) {
+      return Request::Help;
+    } else if (std::strcmp(argument, "--version") == 0) {
+      return Request::Version;
+    } else {
+      return misuse("unrecognized option", argument);
+    }
+  }
+  if (operand) return misuse("extra operand", operand);
+  return Request::SetPassword;
+}
+
 struct Secret {
   char text[kLineBytes] = {};
   long length = -1;
@@ -41,9 +93,17 @@ struct Secret {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 1) {
-    std::fprintf(stderr, "usage: %s\n(reads the new desktop lockup password twice)\n", argv[0]);
-    return 2;
+  switch (readCommandLine(argc, argv)) {
+    case Request::Help:
+      std::fputs(kUsage, stdout);
+      return std::fflush(stdout) == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
+    case Request::Version:
+      std::fputs(kVersion, stdout);
+      return std::fflush(stdout) == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
+    case Request::Misuse:
+      return 2;
+    case Request::SetPassword:
+      break;
   }
   if (sodium_init() < 0) return fail("the hashing library cannot start");
   std::string path = desktopProfilePath();

@@ -20,6 +20,7 @@
 #include "platform/profile.h"
 #include "platform/testing/windows.h"
 #include "tests/support/named_rows.h"
+#include "tests/support/private_dev_shm.h"
 #include "tests/support/run_as_nobody.h"
 
 namespace {
@@ -145,6 +146,29 @@ TEST(Save, FailureKeepsTheOldFileAndSaysSo) {
     return "";
   });
   EXPECT_EQ(failure, "");
+}
+
+TEST(Save, OnAFullDiskKeepsTheOldFileAndSaysNoSpaceIsLeft) {
+  EditorSession session;
+  // A file system of its own, filled to the last byte, over /dev/shm.
+  const PrivateDevShmRun run = runWithPrivateDevShm(256 * 1024, [&]() -> std::string {
+    const std::string path = "/dev/shm/full.lnz";
+    writeFile(path, kTwoLines);
+    if (std::string full = fillDevShm(); !full.empty()) return full;
+    session.run({path}, [&](Driver& d) {
+      if (!d.waitUntilShown()) return;
+      d.click(IDC_ADD);
+      d.command(IDM_SAVE);
+      d.quit();
+    });
+    if (readFile(path) != kTwoLines) return "the old file was changed";
+    if (session.desktop.messageBoxes.size() != 1) return "expected one message box";
+    const std::string expected = "Error saving file: " + path + ".\nNo space left on device";
+    if (session.desktop.messageBoxes[0].text != expected) return "unexpected box: " + session.desktop.messageBoxes[0].text;
+    return "";
+  });
+  if (!run.ran) GTEST_SKIP() << "needs a mount namespace of its own (root, and unshare allowed): " << run.failure;
+  EXPECT_EQ(run.failure, "");
 }
 
 TEST(Save, OverlongNameFromTheDialogIsRefusedNotCut) {

@@ -22,8 +22,7 @@ std::string openFailure(const char* fileName, int error) {
   return std::strerror(error);
 }
 
-}  // namespace
-
+// Whether the 36 bytes of a header line have the header's shape.
 bool hasObjectHeaderShape(const char* line) {
   // Columns 0-1, 3-6, 8-11, 13-16, 18-19, 21-22, 24-25, 27-28 and 30 hold the
   // settings, each followed by '_' (columns 2, 7, 12, 17, 20, 23, 26, 29, 31);
@@ -37,6 +36,8 @@ bool hasObjectHeaderShape(const char* line) {
   return (line[flag] == 'Y' || line[flag] == 'N') && line[flag + 1] == '_' && line[flag + 2] == '\r' &&
          line[flag + 3] == '\n';
 }
+
+}  // namespace
 
 bool openEditableObject(const char* fileName, ObjectFileReader* file, WireObject* object, std::string* reason) {
   const ObjectFileStatus status = openObjectFile(fileName, file, object);

@@ -10,14 +10,13 @@
 
 #include "model/object_file.h"
 
-// Whether the 36 bytes of a header line have the header's shape: digits,
-// signs or blanks in the nine number fields, '_' after each of them and
-// after the flag, 'Y' or 'N' as the flag, and CR LF at the end.
-bool hasObjectHeaderShape(const char* line);
-
 // Opens the file as openObjectFile does, for an editor that will read it on:
-// true when it is an object (its header is then in `object` and `file` is
-// ready for readObjectLines). Otherwise false, with the reason a person is
-// shown in `reason`: the system's, "shorter than the 36-byte header line",
+// true when it is an object, that is when the 36 bytes of its header line
+// have the header's shape (digits, signs or blanks in the nine number
+// fields, '_' after each of them and after the flag, 'Y' or 'N' as the
+// flag, and CR LF at the end) and every setting read fits its columns when
+// written back. Its header is then in `object` and `file` is ready for
+// readObjectLines. Otherwise false, with the reason a person is shown in
+// `reason`: the system's, "shorter than the 36-byte header line",
 // or "not an object file".
 bool openEditableObject(const char* fileName, ObjectFileReader* file, WireObject* object, std::string* reason);

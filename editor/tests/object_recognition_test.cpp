@@ -95,6 +95,8 @@ const FileCase kFiles[] = {
     {"WavefrontObj", wavefrontObject, false},
     {"HeaderWithLfOnly", [] { return "05_0100_0200_0300_10_20_30_07_2_Y_\n" + kRecord + kRecord; }, false},
     {"SettingThatDoesNotFit", [] { return "05_-100_0200_0300_10_20_30_07_2_Y_\r\n" + kRecord; }, false},
+    {"LastSeparatorMissing", [] { return "05_0100_0200_0300_10_20_30_07_2_Y \r\n" + kRecord; }, false},
+    {"LetterInANumberField", [] { return "05_0100_02O0_0300_10_20_30_07_2_Y_\r\n" + kRecord; }, false},
     {"FlagThatIsNeitherYNorN", [] { return "05_0100_0200_0300_10_20_30_07_2_y_\r\n" + kRecord; }, false},
 };
 

@@ -2,12 +2,13 @@
 // Save Position and About (Exit and Close end the loop in the dialog
 // procedure), and the message boxes they show.
 #include <algorithm>
-#include <cstdio>
+#include <cerrno>
 #include <cstring>
 #include <string>
 
 #include "editor/editids.h"
 #include "editor/editor_state.h"
+#include "editor/object_recognition.h"
 #include "model/object_file.h"
 #include "model/view_transform.h"
 #include "platform/profile.h"
@@ -15,41 +16,54 @@
 namespace {
 
 constexpr const char* kTitle = "Quolvane Object Editor";
+// The file dialog's filter; a Save As dialog adds its extension to a name
+// typed without one, before it asks whether to replace an existing file.
+constexpr const char* kObjectFiles = "Wireframe objects (*.lnz)";
 
-// Message texts are formatted whole, whatever the length of the file name;
-// a box never shows a name cut short.
-void showFileMessage(HWND dialog, const char* format, const char* name, ULONG style) {
-  const int length = std::snprintf(nullptr, 0, format, name);
-  std::string text(static_cast<std::size_t>(length) + 1, '\0');
-  std::snprintf(text.data(), text.size(), format, name);
-  text.resize(static_cast<std::size_t>(length));
-  WinMessageBox(HWND_DESKTOP, dialog, text.c_str(), kTitle, 0, style);
+// A box naming the file, with the reason below it on a line of its own when
+// there is one. Texts are formatted whole, whatever the length of the name.
+void showFileMessage(HWND dialog, const std::string& text, const std::string& reason, ULONG style) {
+  const std::string shown = reason.empty() ? text : text + "\n" + reason;
+  WinMessageBox(HWND_DESKTOP, dialog, shown.c_str(), kTitle, 0, style);
 }
 
-// The standard file dialog with the object-file mask; true when a file was
-// chosen, whose name is then in dialog.szFullFile.
-bool askForFile(HWND owner, FILEDLG* fileDialog, ULONG flags) {
+// The standard file dialog for object files, started in the folder of the
+// edited file (the current folder when there is none); Save As starts with
+// that file's name filled in. True when a file was chosen, whose name is
+// then in dialog.szFullFile.
+bool askForFile(HWND owner, FILEDLG* fileDialog, ULONG flags, const EditorState* state) {
   std::memset(fileDialog, 0, sizeof *fileDialog);
   fileDialog->cbSize = sizeof *fileDialog;
   fileDialog->fl = flags | FDS_CENTER;
-  std::strcpy(fileDialog->szFullFile, "*.lnz");
+  fileDialog->pszIType = kObjectFiles;
+  const std::string current = state->fileName;
+  std::string start = "*.lnz";
+  if ((flags & FDS_SAVEAS_DIALOG) && !current.empty()) {
+    start = current;
+  } else if (const std::size_t slash = current.rfind('/'); slash != std::string::npos) {
+    start = current.substr(0, slash + 1) + start;
+  }
+  if (start.size() >= sizeof fileDialog->szFullFile) start = "*.lnz";
+  std::memcpy(fileDialog->szFullFile, start.c_str(), start.size() + 1);
   return WinFileDlg(HWND_DESKTOP, owner, fileDialog) && fileDialog->lReturn == DID_OK;
 }
 
 void openObject(HWND dialog, EditorState* state) {
   if (!mayDiscardChanges(dialog, state)) return;
   FILEDLG fileDialog;
-  if (askForFile(dialog, &fileDialog, FDS_OPEN_DIALOG)) {
+  if (askForFile(dialog, &fileDialog, FDS_OPEN_DIALOG, state)) {
     // The file is read aside first: the object, the list and the name are
     // replaced only by an object that was read, so a file chosen by
-    // mistake costs nothing.
+    // mistake costs nothing, and a file that is no object is never taken
+    // for one (and later saved over).
     const char* name = fileDialog.szFullFile;
     ObjectFileReader file;
     WireObject header;
     clearObject(&header);
+    std::string reason = std::strerror(ENAMETOOLONG);
     // Once its header is read, the rest of a file cannot fail to read.
-    if (std::strlen(name) > kMaxFileName || openObjectFile(name, &file, &header) != OBJ_OK) {
-      showFileMessage(dialog, "Error opening file: %s", name, MB_OK | MB_ERROR);
+    if (std::strlen(name) > kMaxFileName || !openEditableObject(name, &file, &header, &reason)) {
+      showFileMessage(dialog, std::string("Error opening file: ") + name, reason, MB_OK | MB_ERROR);
     } else {
       newObject(state);
       startReadingObject(&file, header);
@@ -61,33 +75,16 @@ void openObject(HWND dialog, EditorState* state) {
   invalidatePreview(state);
 }
 
-// The box after a save, and the title: a written file clears the mark of
-// unsaved changes; a Save As that failed may still have changed the name.
-void reportSave(HWND dialog, EditorState* state, bool saved, const char* name) {
+// The box after a save. A written file clears the mark of unsaved changes;
+// one that was not gives the system's reason.
+void reportSave(HWND dialog, EditorState* state, bool saved, const char* name, int error) {
   if (saved) {
     markSaved(state);
-    showFileMessage(dialog, "File %s saved.", name, MB_OK | MB_INFORMATION);
+    showFileMessage(dialog, std::string("File ") + name + " saved.", "", MB_OK | MB_INFORMATION);
   } else {
-    updateTitle(state);
-    showFileMessage(dialog, "Error saving file: %s.", name, MB_OK | MB_ERROR);
+    showFileMessage(dialog, std::string("Error saving file: ") + name + ".",
+                    error ? std::strerror(error) : "a value does not fit its columns", MB_OK | MB_ERROR);
   }
-}
-
-void saveAs(HWND dialog, EditorState* state) {
-  FILEDLG fileDialog;
-  const int saved = saveObjectAs(dialog, &fileDialog, state);
-  // A cancelled dialog saves nothing and says nothing.
-  if (fileDialog.lReturn != DID_OK) return;
-  reportSave(dialog, state, saved, fileDialog.szFullFile);
-}
-
-// Whether the last part of the path has an extension: a dot that does not
-// begin it (".lnz" alone is a name, as ".profile" is).
-bool hasExtension(const char* name) {
-  const char* slash = std::strrchr(name, '/');
-  const char* base = slash ? slash + 1 : name;
-  const char* dot = std::strrchr(base, '.');
-  return dot && dot != base;
 }
 
 }  // namespace
@@ -107,36 +104,30 @@ void newObject(EditorState* state) {
   invalidatePreview(state);
 }
 
-int saveObjectAs(HWND dialog, FILEDLG* fileDialog, EditorState* state) {
-  if (!askForFile(dialog, fileDialog, FDS_SAVEAS_DIALOG)) return 0;
-  // A name typed without an extension gets the object files' own, or the
-  // Open dialog's "*.lnz" would hide the file afterwards.
-  char* name = fileDialog->szFullFile;
-  if (!hasExtension(name)) {
-    if (std::strlen(name) + 4 >= sizeof fileDialog->szFullFile) return 0;
-    std::strcat(name, ".lnz");
-  }
+int saveObjectAs(HWND dialog, EditorState* state) {
+  FILEDLG fileDialog;
+  if (!askForFile(dialog, &fileDialog, FDS_SAVEAS_DIALOG, state)) return 0;
+  const char* name = fileDialog.szFullFile;
   // A name too long to keep is refused, never cut: a cut name would save to
   // a different file.
-  if (!setFileName(state, name)) return 0;
-  return writeList(dialog, name, state) ? 1 : 0;
+  int error = ENAMETOOLONG;
+  const bool saved = std::strlen(name) <= kMaxFileName && writeList(dialog, name, state, &error);
+  // Only a written file becomes the edited one: after a failed Save As, the
+  // title and the next Save still name the file the object came from.
+  if (saved) setFileName(state, name);
+  reportSave(dialog, state, saved, name, error);
+  return saved ? 1 : 0;
 }
 
 int saveObject(HWND dialog, EditorState* state) {
+  // Without a name, Save is Save As.
+  if (!state->fileName[0]) return saveObjectAs(dialog, state);
   // An empty list is written too: its file holds the header only, not the
   // lines that were deleted.
-  if (state->fileName[0]) {
-    const int saved = writeList(dialog, state->fileName, state) ? 1 : 0;
-    reportSave(dialog, state, saved, state->fileName);
-    return saved;
-  }
-  // Without a name, Save is Save As, and a cancelled dialog saves and says
-  // nothing.
-  FILEDLG fileDialog;
-  const int saved = saveObjectAs(dialog, &fileDialog, state);
-  if (fileDialog.lReturn != DID_OK) return 0;
-  reportSave(dialog, state, saved, fileDialog.szFullFile);
-  return saved;
+  int error = 0;
+  const bool saved = writeList(dialog, state->fileName, state, &error);
+  reportSave(dialog, state, saved, state->fileName, error);
+  return saved ? 1 : 0;
 }
 
 void saveWindowPos(HWND dialog, EditorState* state) {
@@ -179,7 +170,7 @@ void handleCommand(HWND dialog, USHORT command, EditorState* state) {
       saveObject(dialog, state);
       break;
     case IDM_SAVEAS:
-      saveAs(dialog, state);
+      saveObjectAs(dialog, state);
       break;
     case IDM_SAVEPOS:
       saveWindowPos(dialog, state);

@@ -140,8 +140,9 @@ bool mayDiscardChanges(HWND dialog, EditorState* state);
 // The object reader: the edited object is read on a thread of its own while
 // fillLineList lists the lines read so far.
 // startReadingCommandLineObject starts reading the file named on the command
-// line at program start; startReadingObject goes on reading a file whose
-// header openObjectFile has read into `header`, taking the file over.
+// line at program start, if it is an object (openEditableObject);
+// startReadingObject goes on reading a file whose header
+// openEditableObject has read into `header`, taking the file over.
 // fillLineList waits for the read's status and, for a file that could be
 // read, fills the empty list with the object's lines as they come and puts
 // the object, scaled to the pane, and its display copy into the state;
@@ -156,13 +157,16 @@ void stopObjectReader();
 
 // Menu commands.
 void newObject(EditorState* state);
-// Save (118): returns 1 when the file was written. A file dialog that was
-// not confirmed saves and shows nothing.
+// Save (118) and Save As (119): each returns 1 when the file was written
+// and says so in a box, or why not. A file dialog that was not confirmed
+// saves and shows nothing. The file's name is taken only once it is
+// written.
 int saveObject(HWND dialog, EditorState* state);
-int saveObjectAs(HWND dialog, FILEDLG* fileDialog, EditorState* state);
+int saveObjectAs(HWND dialog, EditorState* state);
 // Writes the list's lines, with the header of the object read last, as an
-// object file; true when the file was written. Items whose texts are not
-// the editor's own lines are left out.
-bool writeList(HWND dialog, const char* fileName, const EditorState* state);
+// object file; true when the file was written, else false with the errno of
+// the call that failed in `error` (0 when a value did not fit its columns).
+// Items whose texts are not the editor's own lines are left out.
+bool writeList(HWND dialog, const char* fileName, const EditorState* state, int* error);
 void saveWindowPos(HWND dialog, EditorState* state);
 void handleCommand(HWND dialog, USHORT command, EditorState* state);

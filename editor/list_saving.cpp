@@ -6,6 +6,7 @@
 // Two batches take turns: the main thread fills one while the writer
 // empties the other. Both are handed over under the mutex.
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -52,15 +53,20 @@ std::size_t takeBatch(LineBatches& batches, int& turn, LineRecord* out, std::siz
 
 }  // namespace
 
-bool writeList(HWND dialog, const char* fileName, const EditorState* state) {
+bool writeList(HWND dialog, const char* fileName, const EditorState* state, int* error) {
   LineBatches batches;
   for (std::vector<LineRecord>& batch : batches.lines) batch.reserve(kBatchLines);
   ObjectFileStatus status = OBJ_WRITE_FAILED;
+  int writeError = 0;
   std::thread writer([&] {
     int turn = 0;
+    // errno is the writer's own: what failed is known only here. A header
+    // that does not fit its columns fails without a call failing.
+    errno = 0;
     status = writeObjectLines(fileName, state->objectModel.header, [&](LineRecord* out, std::size_t room) {
       return takeBatch(batches, turn, out, room);
     });
+    writeError = status == OBJ_OK ? 0 : errno;
     std::lock_guard<std::mutex> lock(batches.mutex);
     batches.writerDone = true;
     batches.changed.notify_all();
@@ -102,5 +108,6 @@ bool writeList(HWND dialog, const char* fileName, const EditorState* state) {
     batches.changed.notify_all();
   }
   writer.join();
+  *error = writeError;
   return status == OBJ_OK;
 }

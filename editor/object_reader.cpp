@@ -33,6 +33,7 @@
 
 #include "editor/editids.h"
 #include "editor/editor_state.h"
+#include "editor/object_recognition.h"
 #include "model/object_file.h"
 #include "model/view_transform.h"
 
@@ -126,7 +127,11 @@ void readJob(std::unique_lock<std::mutex>& lock) {
 
   freeDropped(dropped);
   WireObject model = reader.model;  // for an opened file, its header
-  const ObjectFileStatus status = opened ? OBJ_OK : openObjectFile(fileName.c_str(), &file, &model);
+  // The command line's file is taken only if it is an object; why not is
+  // not shown: the editor then starts empty, as with a new file.
+  std::string reason;
+  const ObjectFileStatus status =
+      opened || openEditableObject(fileName.c_str(), &file, &model, &reason) ? OBJ_OK : OBJ_OPEN_FAILED;
   WireObject* display = nullptr;
   if (status == OBJ_OK) {
     display = new WireObject;

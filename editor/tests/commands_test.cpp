@@ -20,6 +20,8 @@
 #include "platform/profile.h"
 #include "platform/testing/windows.h"
 #include "tests/support/named_rows.h"
+#include "tests/support/private_dev_shm.h"
+#include "tests/support/run_as_nobody.h"
 
 namespace {
 
@@ -139,11 +141,34 @@ TEST(Save, FailureKeepsTheOldFileAndSaysSo) {
     if (readFile(path) != kTwoLines) return "the old file was changed";
     if (session.desktop.messageBoxes.size() != 1) return "expected one message box";
     const Box& box = session.desktop.messageBoxes[0];
-    if (box.text != "Error saving file: " + path + "." || box.style != (MB_OK | MB_ERROR))
+    if (box.text != "Error saving file: " + path + ".\nPermission denied" || box.style != (MB_OK | MB_ERROR))
       return "unexpected box: " + box.text;
     return "";
   });
   EXPECT_EQ(failure, "");
+}
+
+TEST(Save, OnAFullDiskKeepsTheOldFileAndSaysNoSpaceIsLeft) {
+  EditorSession session;
+  // A file system of its own, filled to the last byte, over /dev/shm.
+  const PrivateDevShmRun run = runWithPrivateDevShm(256 * 1024, [&]() -> std::string {
+    const std::string path = "/dev/shm/full.lnz";
+    writeFile(path, kTwoLines);
+    if (std::string full = fillDevShm(); !full.empty()) return full;
+    session.run({path}, [&](Driver& d) {
+      if (!d.waitUntilShown()) return;
+      d.click(IDC_ADD);
+      d.command(IDM_SAVE);
+      d.quit();
+    });
+    if (readFile(path) != kTwoLines) return "the old file was changed";
+    if (session.desktop.messageBoxes.size() != 1) return "expected one message box";
+    const std::string expected = "Error saving file: " + path + ".\nNo space left on device";
+    if (session.desktop.messageBoxes[0].text != expected) return "unexpected box: " + session.desktop.messageBoxes[0].text;
+    return "";
+  });
+  if (!run.ran) GTEST_SKIP() << "needs a mount namespace of its own (root, and unshare allowed): " << run.failure;
+  EXPECT_EQ(run.failure, "");
 }
 
 TEST(Save, OverlongNameFromTheDialogIsRefusedNotCut) {
@@ -160,16 +185,18 @@ TEST(Save, OverlongNameFromTheDialogIsRefusedNotCut) {
     d.quit();
   });
   ASSERT_EQ(session.desktop.messageBoxes.size(), 1u);
-  expectBox(session.desktop.messageBoxes[0], "Error saving file: " + longName + ".", MB_OK | MB_ERROR);
+  expectBox(session.desktop.messageBoxes[0], "Error saving file: " + longName + ".\nFile name too long",
+            MB_OK | MB_ERROR);
   EXPECT_NE(access(longName.c_str(), F_OK), 0);
 }
 
-// Open of files that cannot be read: one error box naming the file, and the
-// object, the list and the name as they were.
+// Open of files that cannot be read: one error box naming the file and
+// saying why, and the object, the list and the name as they were.
 struct BadFile {
   const char* name;
-  std::string bytes;  // "" with isFolder: a folder of that name
+  std::string bytes;  // "" with isFolder: a folder of that name; "-": no file
   bool isFolder;
+  const char* reason;
 };
 
 class OpenFailure : public testing::TestWithParam<BadFile> {};
@@ -203,13 +230,39 @@ TEST_P(OpenFailure, ShowsTheErrorAndKeepsTheObject) {
   EXPECT_EQ(displayLines, 12);
   EXPECT_EQ(fileName, cube);
   ASSERT_EQ(session.desktop.messageBoxes.size(), 1u);
-  expectBox(session.desktop.messageBoxes[0], "Error opening file: " + path, MB_OK | MB_ERROR);
+  expectBox(session.desktop.messageBoxes[0], "Error opening file: " + path + "\n" + GetParam().reason,
+            MB_OK | MB_ERROR);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, OpenFailure,
-                         testing::Values(BadFile{"Missing", "-", false}, BadFile{"Short", "05_0100", false},
-                                         BadFile{"Empty", "", false}, BadFile{"Folder", "", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Files, OpenFailure,
+    testing::Values(BadFile{"Missing", "-", false, "No such file or directory"},
+                    BadFile{"Short", "05_0100", false, "shorter than the 36-byte header line"},
+                    BadFile{"Empty", "", false, "shorter than the 36-byte header line"},
+                    BadFile{"Folder", "", true, "Is a directory"},
+                    BadFile{"NotAnObject", std::string(40, 'x'), false, "not an object file"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Open, OfAFileOthersMayNotReadSaysPermissionDenied) {
+  EditorSession session;
+  const std::string path = session.folder.file("private.lnz");
+  writeFile(path, kTwoLines);
+  ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+  // Run as the unprivileged user, to whom the file is not readable.
+  const std::string failure = runAsNobody([&]() -> std::string {
+    session.desktop.fileAnswers.push_back({path, DID_OK});
+    session.run({}, [&](Driver& d) {
+      if (!d.waitUntilShown()) return;
+      d.command(IDM_OPEN);
+      d.quit();
+    });
+    if (session.desktop.messageBoxes.size() != 1) return "expected one message box";
+    const std::string expected = "Error opening file: " + path + "\nPermission denied";
+    if (session.desktop.messageBoxes[0].text != expected) return "unexpected box: " + session.desktop.messageBoxes[0].text;
+    return "";
+  });
+  EXPECT_EQ(failure, "");
+}
 
 TEST(Open, CancelOnlyRepaintsAndKeepsTheObject) {
   EditorSession session;
@@ -443,6 +496,106 @@ TEST(About, IsCentredOnTheDesktopAndClosesWithOk) {
   EXPECT_EQ(about.x, (desktop.xRight - about.cx) / 2);
   EXPECT_EQ(about.y, (desktop.yTop - about.cy) / 2);
   EXPECT_TRUE(stillRunning);
+}
+
+// The file dialog starts where the edited file is: Open in its folder, Save
+// As at its name, both showing object files by their type's name.
+TEST(FileDialog, StartsInTheFolderOfTheEditedFileAndSaveAsAtItsName) {
+  EditorSession session;
+  const std::string cube = session.example("cube.lnz");
+  session.desktop.fileAnswers = {{"", DID_CANCEL}, {"", DID_CANCEL}, {"", DID_CANCEL}, {"", DID_CANCEL}};
+  session.run({cube}, [&](Driver& d) {
+    if (!d.waitUntilShown()) return;
+    d.command(IDM_OPEN);
+    d.command(IDM_SAVEAS);
+    d.command(IDM_NEW);
+    d.command(IDM_OPEN);
+    d.command(IDM_SAVEAS);
+    d.quit();
+  });
+  const std::vector<std::pair<ULONG, std::string>> expected = {
+      {FDS_OPEN_DIALOG, session.folder.path() + "/*.lnz"},
+      {FDS_SAVEAS_DIALOG, cube},
+      {FDS_OPEN_DIALOG, "*.lnz"},  // no file: the current folder
+      {FDS_SAVEAS_DIALOG, "*.lnz"}};
+  ASSERT_EQ(session.desktop.fileDialogs.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(session.desktop.fileDialogs[i].flags, expected[i].first | FDS_CENTER);
+    EXPECT_EQ(session.desktop.fileDialogs[i].initialName, expected[i].second);
+    EXPECT_EQ(session.desktop.fileDialogs[i].fileType, "Wireframe objects (*.lnz)");
+  }
+  EXPECT_TRUE(session.desktop.messageBoxes.empty());
+}
+
+// Save As of a name that leads to an existing file, typed with or without
+// its extension: the dialog asks about that file, and No writes nothing.
+struct ReplaceCase {
+  const char* name;
+  const char* typed;
+  bool replace;
+};
+
+class SaveAsOverAFile : public testing::TestWithParam<ReplaceCase> {};
+
+TEST_P(SaveAsOverAFile, AsksAboutTheFileThatWouldBeReplaced) {
+  const ReplaceCase& c = GetParam();
+  EditorSession session;
+  const std::string square = session.folder.file("square.lnz");
+  writeFile(square, kTwoLines);
+  const std::string cube = session.example("cube.lnz");
+  session.desktop.fileAnswers.push_back({session.folder.file(c.typed), DID_OK});
+  session.desktop.replaceAnswers.push_back(c.replace);
+  std::string title, fileName;
+  session.run({cube}, [&](Driver& d) {
+    if (!d.waitUntilShown()) return;
+    d.command(IDM_SAVEAS);
+    title = d.title();
+    d.gui([&] { fileName = editorState->fileName; });
+    d.quit();
+  });
+  EXPECT_EQ(session.desktop.replaceQuestions, std::vector<std::string>{square});
+  if (c.replace) {
+    EXPECT_EQ(readFile(square), readFile(cube));
+    EXPECT_EQ(fileName, square);
+    ASSERT_EQ(session.desktop.messageBoxes.size(), 1u);
+    expectBox(session.desktop.messageBoxes[0], "File " + square + " saved.", MB_OK | MB_INFORMATION);
+  } else {
+    EXPECT_EQ(readFile(square), kTwoLines) << "No must write nothing";
+    EXPECT_EQ(fileName, cube);
+    EXPECT_EQ(title, "Wireframe Object Editor - cube.lnz");
+    EXPECT_TRUE(session.desktop.messageBoxes.empty()) << "a cancelled Save As says nothing";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, SaveAsOverAFile,
+                         testing::Values(ReplaceCase{"TypedWithoutExtensionNo", "square", false},
+                                         ReplaceCase{"TypedWithExtensionNo", "square.lnz", false},
+                                         ReplaceCase{"TypedWithoutExtensionYes", "square", true},
+                                         ReplaceCase{"TypedWithExtensionYes", "square.lnz", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SaveAs, ThatFailedKeepsThePreviousNameForTheTitleAndTheNextSave) {
+  EditorSession session;
+  const std::string cube = session.example("cube.lnz");
+  const std::string nowhere = session.folder.file("missing/drawn.lnz");
+  session.desktop.fileAnswers.push_back({nowhere, DID_OK});
+  std::string title;
+  session.run({cube}, [&](Driver& d) {
+    if (!d.waitUntilShown()) return;
+    d.click(IDC_ADD);
+    d.command(IDM_SAVEAS);
+    title = d.title();
+    d.command(IDM_SAVE);
+    d.quit();
+  });
+  EXPECT_EQ(title, "Wireframe Object Editor - cube.lnz*");
+  ASSERT_EQ(session.desktop.messageBoxes.size(), 2u);
+  expectBox(session.desktop.messageBoxes[0], "Error saving file: " + nowhere + ".\nNo such file or directory",
+            MB_OK | MB_ERROR);
+  expectBox(session.desktop.messageBoxes[1], "File " + cube + " saved.", MB_OK | MB_INFORMATION);
+  EXPECT_EQ(session.desktop.fileDialogs.size(), 1u) << "the next Save asks for no name";
+  EXPECT_EQ(readFile(cube).size(), 36u + 13 * 44);
 }
 
 }  // namespace

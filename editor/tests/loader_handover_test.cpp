@@ -74,8 +74,14 @@ long paintOnce(const EditorState* state) {
 }
 
 TEST(LoaderHandOver, ResultsAreReadOnlyAfterTheLoaderPublishedThem) {
+  // The loader reads praxolin.dat from the current folder: a copy, in a
+  // scratch folder, never the checkout's.
   const std::string previous = std::filesystem::current_path();
-  std::filesystem::current_path(SOURCE_DIR "/data");
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("loader-handover-" + std::to_string(getpid()));
+  std::filesystem::create_directory(folder);
+  std::filesystem::copy_file(SOURCE_DIR "/data/praxolin.dat", folder / "praxolin.dat");
+  std::filesystem::current_path(folder);
   for (int round = 0; round < 20; ++round) {
     SCOPED_TRACE(round);
     auto* state = new EditorState();
@@ -112,6 +118,7 @@ TEST(LoaderHandOver, ResultsAreReadOnlyAfterTheLoaderPublishedThem) {
   }
   EXPECT_EQ(spinButtonsSetUp.load(), 20);
   std::filesystem::current_path(previous);
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

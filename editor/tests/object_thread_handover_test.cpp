@@ -167,7 +167,8 @@ TEST(ObjectThreads, ReadWhileListingThenOpenThenSaveGiveTheFilesBack) {
     expectListed(*state, second);
 
     // Save: the list's texts, written back as the file they came from.
-    ASSERT_TRUE(writeList(kDialog, saved.c_str(), state));
+    int error = 0;
+    ASSERT_TRUE(writeList(kDialog, saved.c_str(), state, &error));
     EXPECT_EQ(bytesOf(saved), bytesOf(secondAsRead));
 
     // A file that cannot be read lists nothing and leaves the object alone.

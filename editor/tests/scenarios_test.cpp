@@ -209,7 +209,7 @@ TEST_P(Scenarios, EndAsExpected) {
 const Scenario kScenarios[] = {
     // ---- What used to lose work ----
     {"OpenOfATextFileKeepsTheObject", "three.lnz", {"add", "open"}, {MBID_NO}, {"notes.txt"},
-     {"Save changes to three.lnz?", "Error opening file: {}/notes.txt"}, true, {Z, A, B, C}, 0, kTitle + "three.lnz*", "three.lnz", kThree},
+     {"Save changes to three.lnz?", "Error opening file: {}/notes.txt\nshorter than the 36-byte header line"}, true, {Z, A, B, C}, 0, kTitle + "three.lnz*", "three.lnz", kThree},
     {"CommandLineTextFileIsNotOverwrittenBySave", "notes.txt", {"add", "save"}, {}, {""},
      {}, true, {Z}, 0, kTitle + "Untitled*", "notes.txt", kNotes},
     {"CommandLineTextFileSavesUnderTheChosenName", "notes.txt", {"add", "save"}, {}, {"new.lnz"},

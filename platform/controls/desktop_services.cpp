@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <cstring>
@@ -36,6 +37,25 @@ DesktopServices& services() {
 }
 
 }  // namespace
+
+std::string defaultExtensionOf(const char* fileType) {
+  if (!fileType) return "";
+  const std::string type = fileType;
+  const std::size_t open = type.rfind('(');
+  const std::size_t close = type.rfind(')');
+  if (open == std::string::npos || close == std::string::npos || close < open) return "";
+  const std::string mask = type.substr(open + 1, close - open - 1);
+  if (mask.size() < 3 || mask.compare(0, 2, "*.") != 0) return "";
+  const std::string extension = mask.substr(2);
+  return extension.find_first_of("*?. ") == std::string::npos ? extension : "";
+}
+
+std::string withDefaultExtension(const std::string& name, const std::string& extension) {
+  const std::size_t slash = name.rfind('/');
+  const std::size_t dot = name.rfind('.');
+  const bool hasDot = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  return extension.empty() || hasDot ? name : name + "." + extension;
+}
 
 DesktopServices* setDesktopServices(DesktopServices* newServices) {
   DesktopServices* previous = installed();
@@ -98,14 +118,22 @@ void QtDesktopServices::fileDialog(HWND owner, FILEDLG& dlg) {
   dialog.setFileMode(saving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   dialog.setWindowTitle(dlg.pszTitle ? QString::fromUtf8(dlg.pszTitle) : (saving ? "Save As" : "Open"));
   if (dlg.pszOKButton) dialog.setLabelText(QFileDialog::Accept, QString::fromUtf8(dlg.pszOKButton));
-  // The full-name field holds a mask ("*.lnz") or a name to start from.
+  // The full-name field holds a mask ("*.lnz") or a name to start from,
+  // after the folder to start in.
   const QString start = QString::fromUtf8(dlg.szFullFile, static_cast<int>(strnlen(dlg.szFullFile, CCHMAXPATH)));
-  dialog.setDirectory(QDir::current());
-  if (start.contains(u'*') || start.contains(u'?')) {
-    dialog.setNameFilter(start);
-  } else if (!start.isEmpty()) {
-    dialog.selectFile(start);
+  const QFileInfo startAt(QDir::current(), start);
+  dialog.setDirectory(start.isEmpty() ? QDir::currentPath() : startAt.absolutePath());
+  const QString leaf = start.isEmpty() ? QString() : startAt.fileName();
+  const bool isMask = leaf.contains(u'*') || leaf.contains(u'?');
+  if (dlg.pszIType) {
+    dialog.setNameFilter(QString::fromUtf8(dlg.pszIType));
+  } else if (isMask) {
+    dialog.setNameFilter(leaf);
   }
+  if (!isMask && !leaf.isEmpty()) dialog.selectFile(leaf);
+  // Qt's dialog adds the suffix before it asks about replacing a file, so
+  // the question names the file that would be replaced.
+  if (saving) dialog.setDefaultSuffix(QString::fromStdString(defaultExtensionOf(dlg.pszIType)));
   dlg.lReturn = DID_CANCEL;
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
   const QByteArray chosen = QDir::toNativeSeparators(dialog.selectedFiles().first()).toUtf8();

@@ -24,6 +24,13 @@ class DesktopServices {
   virtual void alarm(ULONG style) = 0;
 };
 
+// What a Save As dialog does to a typed name, for every implementation
+// alike: the extension of a file type "Name (*.EXT)" of one mask, else "";
+// and the name with "." and that extension added when its last part has no
+// dot.
+std::string defaultExtensionOf(const char* fileType);
+std::string withDefaultExtension(const std::string& name, const std::string& extension);
+
 // Installs `services` (not owned; null restores the Qt dialogs) and returns
 // the previously installed one, or null when that was the default.
 DesktopServices* setDesktopServices(DesktopServices* services);

@@ -50,9 +50,15 @@ constexpr std::size_t CCHMAXPATH = 260;
 
 // The standard file dialog's settings and result. Callers zero it, set cbSize
 // to sizeof(FILEDLG), the flags and, in szFullFile, either a mask such as
-// "*.lnz" or a name to start with. After WinFileDlg, lReturn is DID_OK when
-// a file was chosen (its full name is in szFullFile) and DID_CANCEL
+// "*.lnz" or a name to start with, after the folder to start in (the
+// current folder when there is none). After WinFileDlg, lReturn is DID_OK
+// when a file was chosen (its full name is in szFullFile) and DID_CANCEL
 // otherwise.
+//
+// pszIType names the files shown, with their mask: "Wireframe objects
+// (*.lnz)". With one mask "*.EXT", a Save As dialog adds ".EXT" to a name
+// typed without a dot, and asks before it hands back the name of a file
+// that exists; No leaves the dialog up for another name.
 struct FILEDLG {
   ULONG cbSize;
   ULONG fl;
@@ -60,6 +66,7 @@ struct FILEDLG {
   LONG lSRC;
   const char* pszTitle;     // null: "Open" or "Save As"
   const char* pszOKButton;  // null: the dialog's own
+  const char* pszIType;     // null: the mask in szFullFile, or every file
   char szFullFile[CCHMAXPATH];
   LONG x;
   LONG y;

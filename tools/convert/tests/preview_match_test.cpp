@@ -32,8 +32,10 @@ class PreviewMatch : public testing::TestWithParam<MatchCase> {};
 
 TEST_P(PreviewMatch, PngEqualsTheEditorsPreview) {
   const MatchCase& c = GetParam();
-  const std::string file = std::string(SOURCE_DIR) + "/examples/" + c.example;
+  // The editor gets a copy: a fault of its own could never save over the
+  // shipped example.
   EditorSession session;
+  const std::string file = session.example(c.example);
   QImage preview;
   session.run({file}, [&](Driver& d) {
     if (!d.waitUntilShown()) return;
@@ -54,7 +56,7 @@ TEST_P(PreviewMatch, PngEqualsTheEditorsPreview) {
   const std::string text = bytes.str();
   WireObject object{}, axes{};
   ASSERT_EQ(readObjectBytes(text.data(), text.size(), &object, false, true), OBJ_OK);
-  ASSERT_EQ(readObjectFile(SOURCE_DIR "/data/praxolin.dat", &axes, false, true), OBJ_OK);
+  ASSERT_EQ(readObjectFile(session.folder.file("praxolin.dat").c_str(), &axes, false, true), OBJ_OK);
   QImage picture = imageOfPicture(&object, &axes, {c.degrees[0], c.degrees[1], c.degrees[2], preview.width(),
                                                    preview.height()});
   freeLines(&object);

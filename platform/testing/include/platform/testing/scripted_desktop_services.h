@@ -22,6 +22,7 @@ class ScriptedDesktopServices final : public DesktopServices {
     HWND owner;
     ULONG flags;
     std::string initialName;  // szFullFile as handed in: the mask or a name
+    std::string fileType;     // pszIType, "" for none
   };
   struct FileAnswer {
     std::string fullName;
@@ -33,13 +34,23 @@ class ScriptedDesktopServices final : public DesktopServices {
   void fileDialog(HWND owner, FILEDLG& dlg) override;
   void alarm(ULONG style) override;
 
-  // Answers are used in order. With none left, a message box answers with
-  // its first button (MBID_OK, MBID_YES, MBID_RETRY or MBID_ABORT) and a
-  // file dialog is cancelled.
+  // Answers are used in order. A box that asks a question (more buttons
+  // than OK) must have its answer scripted: one that has none fails the
+  // test and is answered as cautiously as it allows (Cancel, else No, else
+  // its first button); a box of OK alone is answered OK. A file dialog with
+  // no answer left is cancelled.
   std::deque<ULONG> messageBoxAnswers;
   std::deque<FileAnswer> fileAnswers;
+  // A Save As dialog behaves as FILEDLG says: it adds the file type's
+  // extension to a name without a dot, and when the name leads to a file
+  // that exists it asks whether to replace it (recorded in
+  // replaceQuestions with the name). Yes (true) hands the name back; No
+  // leaves the dialog up, which takes the next file answer. A question with
+  // no answer scripted fails the test and is answered No.
+  std::deque<bool> replaceAnswers;
 
   std::vector<MessageBoxCall> messageBoxes;
   std::vector<FileDialogCall> fileDialogs;
+  std::vector<std::string> replaceQuestions;
   std::vector<ULONG> alarms;
 };

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 #include "platform/unique_fd.h"
@@ -70,10 +71,11 @@ bool readLockupHash(std::string* hash) {
   std::string content;
   if (path.empty() || !readProfile(path, &content)) return false;
   std::string value(passwordValue(content));
-  // needs_rehash tells a well-formed hash from anything else (-1).
+  // needs_rehash is -1 for anything but a well-formed hash and 1 for one of
+  // another cost or kind.
   if (sodium_init() < 0 || value.size() >= crypto_pwhash_STRBYTES ||
-      crypto_pwhash_str_needs_rehash(value.c_str(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                                     crypto_pwhash_MEMLIMIT_INTERACTIVE) < 0)
+      value.substr(0, std::strlen(crypto_pwhash_argon2id_STRPREFIX)) != crypto_pwhash_argon2id_STRPREFIX ||
+      crypto_pwhash_str_needs_rehash(value.c_str(), kLockupHashOpsLimit, kLockupHashMemLimit) != 0)
     return false;
   *hash = value;
   return true;

@@ -13,11 +13,13 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/desktop_profile.h"
 #include "platform/hooks.h"
 #include "platform/lockup.h"
 #include "platform/pmwin.h"
@@ -40,15 +42,16 @@ BOOL recordLockup(HAB hab, HWND frame) {
 
 PFN pfn(PFNLOCKUPHOOK hook) { return reinterpret_cast<PFN>(hook); }
 
-// The hash of `password` as the desktop keeps it, made with the least work
-// libsodium allows so that the tests stay quick; the hash names its own
-// cost, so checking it costs as little.
+// The hash of `password` as praxolin-desktop-password makes it (the desktop
+// takes no other cost), made once per password to keep the tests quick.
 std::string hashOf(const char* password) {
+  static std::map<std::string, std::string> made;
+  if (auto found = made.find(password); found != made.end()) return found->second;
   char hash[crypto_pwhash_STRBYTES];
-  if (sodium_init() < 0 || crypto_pwhash_str(hash, password, std::strlen(password), crypto_pwhash_OPSLIMIT_MIN,
-                                             crypto_pwhash_MEMLIMIT_MIN) != 0)
+  if (sodium_init() < 0 ||
+      crypto_pwhash_str(hash, password, std::strlen(password), kLockupHashOpsLimit, kLockupHashMemLimit) != 0)
     return "";
-  return hash;
+  return made[password] = hash;
 }
 
 bool isWindow(HWND hwnd) {

@@ -60,3 +60,16 @@ gtest_discover_tests(debug_trace_test DISCOVERY_MODE PRE_TEST
 add_executable(unique_fd_test ${CMAKE_CURRENT_LIST_DIR}/unique_fd_test.cpp)
 target_link_libraries(unique_fd_test PRIVATE platform_headers GTest::gtest_main)
 gtest_discover_tests(unique_fd_test DISCOVERY_MODE PRE_TEST)
+
+# praxolin-lock: its logic alone, then the program in a real X server with a
+# window manager, against other clients and a person at the keyboard.
+add_executable(lock_logic_test ${CMAKE_CURRENT_LIST_DIR}/lock_logic_test.cpp)
+target_link_libraries(lock_logic_test PRIVATE lock_logic GTest::gtest_main)
+gtest_discover_tests(lock_logic_test DISCOVERY_MODE PRE_TEST)
+
+add_executable(lock_screen_test ${CMAKE_CURRENT_LIST_DIR}/lock_screen_test.cpp)
+target_link_libraries(lock_screen_test PRIVATE desktop_profile xsession GTest::gtest)
+target_compile_definitions(lock_screen_test PRIVATE LOCK_PROGRAM_PATH="$<TARGET_FILE:praxolin-lock>")
+add_dependencies(lock_screen_test praxolin-lock)
+# Each test starts an X server of its own; they type on it, so none shares.
+gtest_discover_tests(lock_screen_test DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 240)

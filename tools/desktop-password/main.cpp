@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
 
   char hash[crypto_pwhash_STRBYTES];
   if (crypto_pwhash_str_alg(hash, first.text, static_cast<unsigned long long>(first.length),
-                            crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE,
+                            kLockupHashOpsLimit, kLockupHashMemLimit,
                             crypto_pwhash_ALG_ARGON2ID13) != 0)
     return fail("not enough memory to hash it");
 

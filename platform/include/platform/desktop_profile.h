@@ -16,12 +16,20 @@
 // (Password=$argon2id$...); both read the same.
 #pragma once
 
+#include <sodium.h>
+
 #include <cstddef>
 #include <string>
 
 // The longest lockup password, in bytes: what the screen saver's hook
 // library can hand over to WinUnlockSystem (15 characters and the end).
 constexpr std::size_t kMaxLockupPassword = 15;
+
+// The cost of the hash, as praxolin-desktop-password makes it. A hash of
+// any other cost is refused: checking a password must neither take minutes
+// nor need more memory than the machine has, whoever wrote the file.
+constexpr unsigned long long kLockupHashOpsLimit = crypto_pwhash_OPSLIMIT_INTERACTIVE;
+constexpr std::size_t kLockupHashMemLimit = crypto_pwhash_MEMLIMIT_INTERACTIVE;
 
 // The profile's group and key of the password hash.
 constexpr const char* kLockupGroup = "Lockup";
@@ -32,7 +40,8 @@ std::string desktopProfilePath();
 
 // Reads the password hash from the desktop profile into *hash. False when
 // the profile is missing, not a plain file (a FIFO is never waited on), not
-// the user's own or open to others, or holds no well-formed hash.
+// the user's own or open to others, or holds no well-formed Argon2id hash of
+// the cost above.
 bool readLockupHash(std::string* hash);
 
 // Whether `hash` is the hash of the empty password.

@@ -30,6 +30,7 @@
 #include "tests/support/deadline.h"
 #include "tests/support/peer_process.h"
 #include "tests/support/run_as_nobody.h"
+#include "tests/support/x_probe.h"
 #include "tests/support/x_session.h"
 
 namespace {
@@ -129,99 +130,12 @@ class LockProcess {
   int channel_ = -1;
 };
 
-// Another X client: the test's own connection.
-struct XClient {
-  Display* display = XOpenDisplay(nullptr);
-  ~XClient() {
-    if (display) XCloseDisplay(display);
-  }
-  Window root() const { return DefaultRootWindow(display); }
-};
-
-std::string nameOf(Display* display, Window window) {
-  char* name = nullptr;
-  std::string text;
-  if (XFetchName(display, window, &name) && name) {
-    text = name;
-    XFree(name);
-  }
-  return text;
-}
-
-// The lock's window (a child of the root named praxolin-lock), or 0.
-Window lockWindow(Display* display) {
-  Window rootReturn = 0, parent = 0, *children = nullptr;
-  unsigned count = 0;
-  Window found = 0;
-  if (XQueryTree(display, DefaultRootWindow(display), &rootReturn, &parent, &children, &count)) {
-    for (unsigned i = 0; i < count; ++i)
-      if (nameOf(display, children[i]) == "praxolin-lock") found = children[i];
-    XFree(children);
-  }
-  return found;
-}
-
-// Whether the lock's window is mapped and the topmost of all windows.
-bool lockOnTop(Display* display) {
-  Window lock = lockWindow(display);
-  if (lock == 0) return false;
-  XWindowAttributes attributes{};
-  if (!XGetWindowAttributes(display, lock, &attributes) || attributes.map_state != IsViewable) return false;
-  Window rootReturn = 0, parent = 0, *children = nullptr;
-  unsigned count = 0;
-  if (!XQueryTree(display, DefaultRootWindow(display), &rootReturn, &parent, &children, &count)) return false;
-  bool top = count > 0 && children[count - 1] == lock;
-  XFree(children);
-  return top;
-}
-
-// Whether any pixel on the screen is pure red, the colour of the windows
-// the tests put up against the lock.
-bool redOnScreen(Display* display) {
-  XWindowAttributes root{};
-  XGetWindowAttributes(display, DefaultRootWindow(display), &root);
-  XImage* image = XGetImage(display, DefaultRootWindow(display), 0, 0, static_cast<unsigned>(root.width),
-                            static_cast<unsigned>(root.height), AllPlanes, ZPixmap);
-  if (image == nullptr) return true;
-  bool red = false;
-  for (int y = 0; y < root.height && !red; y += 4)
-    for (int x = 0; x < root.width && !red; x += 4) red = (XGetPixel(image, x, y) & 0xFFFFFF) == 0xFF0000;
-  XDestroyImage(image);
-  return red;
-}
-
-// Waits up to `within` for `condition`.
-bool becomes(const std::function<bool()>& condition, milliseconds within) {
-  const auto until = Clock::now() + within;
-  for (;;) {
-    if (condition()) return true;
-    if (Clock::now() >= until) return false;
-    std::this_thread::sleep_for(milliseconds(20));
-  }
-}
-
 // A managed red window of another client, mapped and raised.
 Window putUpRedWindow(Display* display) {
   Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 800, 600, 0, 0, 0xFF0000);
   XMapRaised(display, window);
   XSync(display, False);
   return window;
-}
-
-bool keyboardGrabbable(Display* display) {
-  const int result = XGrabKeyboard(display, DefaultRootWindow(display), False, GrabModeAsync, GrabModeAsync,
-                                   CurrentTime);
-  if (result == GrabSuccess) XUngrabKeyboard(display, CurrentTime);
-  XSync(display, False);
-  return result == GrabSuccess;
-}
-
-bool pointerGrabbable(Display* display) {
-  const int result = XGrabPointer(display, DefaultRootWindow(display), False, ButtonPressMask, GrabModeAsync,
-                                  GrabModeAsync, None, None, CurrentTime);
-  if (result == GrabSuccess) XUngrabPointer(display, CurrentTime);
-  XSync(display, False);
-  return result == GrabSuccess;
 }
 
 // Types `text` (and `keys`, xdotool key names) as a person would.
@@ -379,7 +293,7 @@ TEST_F(LockScreen, PromptUnlocksWithThePassword) {
   pressKeys("Escape");
   typeText(kPassword);
   pressKeys("Return");
-  EXPECT_EQ(process->line(), "unlocked");
+  EXPECT_EQ(process->line(), "") << "the channel ends with no answer to a request that was not made";
   EXPECT_EQ(process->exitStatus(), 0);
   EXPECT_EQ(lockWindow(client.display), 0u);
 }

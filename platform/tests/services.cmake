@@ -41,10 +41,18 @@ add_dependencies(hooks_test hookprobe hook_peer)
 gtest_discover_tests(hooks_test DISCOVERY_MODE PRE_TEST
   PROPERTIES ENVIRONMENT "LD_LIBRARY_PATH=${SVC_PROBE_DIR}")
 
+# The desktop lockup needs X11: its tests run the layer on the xcb platform
+# in an X server of their own with a window manager.
+add_executable(lockup_peer ${CMAKE_CURRENT_LIST_DIR}/lockup_peer.cpp)
+target_link_libraries(lockup_peer PRIVATE platform)
+place_lock_program_beside(lockup_peer)
 add_executable(lockup_test ${CMAKE_CURRENT_LIST_DIR}/lockup_test.cpp)
-target_link_libraries(lockup_test PRIVATE platform testsupport GTest::gtest_main)
+target_link_libraries(lockup_test PRIVATE platform xsession GTest::gtest)
+target_compile_definitions(lockup_test PRIVATE LOCKUP_PEER_PATH="$<TARGET_FILE:lockup_peer>")
+add_dependencies(lockup_test lockup_peer)
+place_lock_program_beside(lockup_test)
 gtest_discover_tests(lockup_test DISCOVERY_MODE PRE_TEST
-  PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb" TIMEOUT 240)
 
 # The debug trace, read from a process of its own so that each case starts
 # with its own PRAXOLIN_TRACE.

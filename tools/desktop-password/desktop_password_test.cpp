@@ -1,14 +1,14 @@
 // praxolin-desktop-password end to end: the program run as a person runs it
 // (with the two entries on its standard input), then the desktop locked up
 // and unlocked with what it stored.
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
@@ -20,6 +20,7 @@
 #include "tests/support/deadline.h"
 #include "tests/support/peer_process.h"
 #include "tests/support/run_as_nobody.h"
+#include "tests/support/x_session.h"
 
 namespace {
 
@@ -149,3 +150,9 @@ TEST_F(DesktopPassword, ExistingProfileIsReplacedWholeOrLeftAlone) {
 }
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  ::testing::AddGlobalTestEnvironment(new XSession);
+  return RUN_ALL_TESTS();
+}

@@ -5,8 +5,9 @@
 //                                          one that screen savers draw in
 //                     "cannot <why>"       the lock could not be taken; the
 //                                          program ends with nothing left
-//                     "unlocked"           the password was right; the lock
-//                                          is gone
+//                     "unlocked"           the password sent was right; the
+//                                          lock is gone (unlocked at the
+//                                          prompt, the channel just ends)
 //                     "refused"            wrong (after the delay), or not
 //                                          understood
 //   starter -> lock   "unlock <password>"  everything after the one space,

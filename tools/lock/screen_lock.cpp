@@ -332,7 +332,9 @@ int holdLock(const LockupHash& hash, int channel) {
     if (answerDue(&attempts, now, &asker, &right)) {
       if (right) {
         unlock(&s);
-        say(channel, "unlocked\n");
+        // Unlocked at the prompt, the channel just ends: an answer there
+        // would be taken for the answer to the starter's next request.
+        if (asker == Asker::kChannel) say(channel, "unlocked\n");
         return kExitUnlocked;
       }
       if (asker == Asker::kChannel) say(channel, "refused\n");

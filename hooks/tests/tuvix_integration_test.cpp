@@ -96,7 +96,10 @@ class TuvixWithLayer : public ::testing::Test {
   Tuvix tuvix;
 
   void SetUp() override {
-    std::string profile = folder.file("desktop.ini");
+    // In a folder of the user's own: the scratch folder is open to all.
+    const std::string config = folder.file("config");
+    mkdir(config.c_str(), 0700);
+    std::string profile = config + "/desktop.ini";
     std::ofstream(profile) << "[Lockup]\n" << passwordLine("swordfish");
     chmod(profile.c_str(), 0600);
     setenv("PRAXOLIN_DESKTOP_PROFILE", profile.c_str(), 1);

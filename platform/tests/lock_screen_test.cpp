@@ -35,6 +35,11 @@
 
 namespace {
 
+std::string privateFolder(const std::string& path) {
+  mkdir(path.c_str(), 0700);
+  return path;
+}
+
 using std::chrono::milliseconds;
 using Clock = std::chrono::steady_clock;
 
@@ -145,7 +150,10 @@ void pressKeys(const std::string& keys) { ASSERT_EQ(runX({"xdotool", "key", keys
 class LockScreen : public ::testing::Test {
  protected:
   ScratchFolder folder;
-  std::string profile = folder.file("desktop.ini");
+  // The profile's folder must be the user's own and private; the scratch
+  // folder is open to all.
+  std::string profileFolder = privateFolder(folder.file("config"));
+  std::string profile = profileFolder + "/desktop.ini";
   XClient client;
 
   void SetUp() override {

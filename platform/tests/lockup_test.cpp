@@ -38,6 +38,11 @@
 
 namespace {
 
+std::string privateFolder(const std::string& path) {
+  mkdir(path.c_str(), 0700);
+  return path;
+}
+
 struct LockupCall {
   HAB hab;
   HWND frame;
@@ -72,7 +77,10 @@ class Lockup : public ::testing::Test {
  protected:
   XClient x;
   ScratchFolder folder;
-  std::string profile = folder.file("desktop.ini");
+  // The profile's folder must be the user's own and private; the scratch
+  // folder is open to all.
+  std::string profileFolder = privateFolder(folder.file("config"));
+  std::string profile = profileFolder + "/desktop.ini";
   HAB hab = NULLHANDLE;
 
   void SetUp() override {
@@ -291,6 +299,41 @@ TEST_F(Lockup, LocksUpOnlyWithAUsablePassword) {
   }
   unlink(profile.c_str());
   EXPECT_EQ(WinLockupSystem(hab), FALSE) << "no profile at all";
+}
+
+// Rows: the profile's folder. Only a folder of the user's own that nobody
+// else may write holds a password: in any other, another user could put a
+// link or a profile of their own in its place.
+TEST_F(Lockup, ProfileFolderMustBeTheUsersOwnAndPrivate) {
+  struct Case {
+    const char* name;
+    mode_t mode;
+    bool otherOwner;
+    BOOL expectLockup;
+  } cases[] = {
+      {"private folder", 0700, false, TRUE},
+      {"folder others may read", 0755, false, TRUE},
+      {"folder the group may write", 0770, false, FALSE},
+      {"folder everyone may write", 0777, false, FALSE},
+      {"folder everyone may write, sticky", 01777, false, FALSE},
+      {"folder of another user", 0755, true, FALSE},
+  };
+  for (const Case& c : cases) {
+    writeProfile("[Lockup]\nPassword=" + hashOf("correct horse") + "\n", 0600);
+    ASSERT_EQ(chmod(profileFolder.c_str(), c.mode), 0) << c.name;
+    if (c.otherOwner && geteuid() != 0) continue;  // only root can give a folder away
+    if (c.otherOwner) {
+      ASSERT_EQ(chown(profileFolder.c_str(), 65534, 65534), 0) << c.name;
+    }
+    lockupCalls.clear();
+    EXPECT_EQ(WinLockupSystem(hab), c.expectLockup) << c.name;
+    EXPECT_EQ(lockWindow(x.display) != 0, c.expectLockup == TRUE) << c.name;
+    if (c.expectLockup) {
+      EXPECT_EQ(WinUnlockSystem(hab, "correct horse"), TRUE) << c.name;
+    }
+    ASSERT_EQ(chown(profileFolder.c_str(), geteuid(), getegid()), 0) << c.name;
+    ASSERT_EQ(chmod(profileFolder.c_str(), 0700), 0) << c.name;
+  }
 }
 
 // Runs `call` on this thread; should it still run after a few seconds, a

@@ -3,20 +3,21 @@
 // Reads the new password twice from the terminal without showing it (or two
 // lines from standard input when that is not a terminal) and stores a salted
 // Argon2id hash of it, never the password, as the lockup password of the
-// desktop profile. The profile is written through the profile layer, which
-// replaces the file whole (a new file renamed over the old one) and keeps it
-// 0600. Exit status 0 when the password was set, 1 with a message when not;
+// desktop profile. The profile is replaced whole (a new private file renamed
+// over the old one) in a folder of the user's own (profile_writer.h). The
+// entries are read without any buffer of the C library and kept in memory
+// that is locked (never swapped out) and wiped at the end. Exit status 0 when the password was set, 1 with a message when not;
 // nothing is changed then.
 #include <sodium.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "platform/desktop_profile.h"
-#include "platform/profile.h"
-#include "tools/desktop-password/profile_folder.h"
+#include "tools/desktop-password/profile_writer.h"
 #include "tools/desktop-password/secret_input.h"
 
 namespace {
@@ -35,7 +36,13 @@ constexpr std::size_t kLineBytes = 256;
 struct Secret {
   char text[kLineBytes] = {};
   long length = -1;
-  ~Secret() { sodium_memzero(text, sizeof text); }
+  Secret() {
+    if (sodium_mlock(text, sizeof text) != 0)
+      std::fprintf(stderr, "%s: warning: cannot keep the password out of swap: %s\n", kProgram, std::strerror(errno));
+  }
+  ~Secret() { sodium_munlock(text, sizeof text); }  // wipes it too
+  Secret(const Secret&) = delete;
+  Secret& operator=(const Secret&) = delete;
 };
 
 }  // namespace
@@ -67,12 +74,7 @@ int main(int argc, char** argv) {
                             crypto_pwhash_ALG_ARGON2ID13) != 0)
     return fail("not enough memory to hash it");
 
-  if (std::string problem = prepareProfile(path); !problem.empty()) return fail(problem);
-  HINI profile = PrfOpenProfile(NULLHANDLE, path.c_str());
-  if (profile == NULLHANDLE) return fail("cannot open " + path + " for writing");
-  BOOL written = PrfWriteProfileData(profile, kLockupGroup, kLockupPasswordKey, hash, std::strlen(hash));
-  PrfCloseProfile(profile);
-  if (!written) return fail("cannot write " + path);
+  if (std::string problem = storeLockupHash(path, hash); !problem.empty()) return fail(problem);
   std::printf("The desktop lockup password is set (in %s).\n", path.c_str());
   return 0;
 }

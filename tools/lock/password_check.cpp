@@ -8,8 +8,11 @@ bool loadLockupHash(LockupHash* hash, std::string* why) {
   std::string text;
   if (!readLockupHash(&text)) {
     const std::string path = desktopProfilePath();
-    *why = "no usable lockup password is set in " + (path.empty() ? std::string("the desktop profile") : path) +
-           " (set one with praxolin-desktop-password)";
+    ProfileFolder folder;
+    if (!openProfileFolder(path, &folder, why))
+      *why = "no usable lockup password: " + *why;
+    else
+      *why = "no usable lockup password is set in " + path + " (set one with praxolin-desktop-password)";
     return false;
   }
   if (isHashOfNothing(text)) {

@@ -8,7 +8,8 @@
 //   $HOME/.config/praxolin/desktop.ini
 //
 // and must be a plain file that belongs to the user and that nobody else may
-// read or write; anything else holds no password. The password itself is
+// read or write, in a folder that belongs to the user and that nobody else
+// may write; anything else holds no password. The password itself is
 // never stored: the key "Password" in the group "[Lockup]" holds a salted,
 // slow hash of it (Argon2id, in libsodium's crypto_pwhash_str form), as
 // praxolin-desktop-password writes it through PrfWriteProfileData
@@ -20,6 +21,8 @@
 
 #include <cstddef>
 #include <string>
+
+#include "platform/unique_fd.h"
 
 // The longest lockup password, in bytes: what the screen saver's hook
 // library can hand over to WinUnlockSystem (15 characters and the end).
@@ -37,6 +40,20 @@ constexpr const char* kLockupPasswordKey = "Password";
 
 // The desktop profile's path, or "" when neither variable names a place.
 std::string desktopProfilePath();
+
+// The folder that holds the profile, open, and the profile's name in it.
+// The profile is only ever read and replaced relative to this descriptor,
+// so nothing can swap the folder underneath between the check and the use.
+struct ProfileFolder {
+  UniqueFd fd;  // O_PATH
+  std::string name;
+};
+
+// Opens the folder of the profile at `path` when it belongs to the user and
+// nobody else may write it: otherwise another user could put a link or a
+// file of their choosing in the profile's place, or take it away. False,
+// with the reason in *why, when it is not so.
+bool openProfileFolder(const std::string& path, ProfileFolder* folder, std::string* why);
 
 // Reads the password hash from the desktop profile into *hash. False when
 // the profile is missing, not a plain file (a FIFO is never waited on), not

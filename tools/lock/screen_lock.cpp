@@ -256,7 +256,10 @@ void unlock(LockScreen* s) {
   XUngrabKeyboard(s->display, CurrentTime);
   XUngrabPointer(s->display, CurrentTime);
   XDestroyWindow(s->display, s->lock);
-  XSync(s->display, False);
+  if (s->font != nullptr) XFreeFontInfo(nullptr, s->font, 1);
+  XFreeGC(s->display, s->gc);
+  XCloseDisplay(s->display);
+  s->display = nullptr;
 }
 
 }  // namespace

@@ -211,6 +211,18 @@ TEST_F(LockScreen, HoldsAgainstOtherClientsAndTheKeyboard) {
          XSync(client.display, False);
        }},
       {"the starter closed the channel", [](LockProcess& lock) { lock.closeChannel(); }},
+      {"a made-up ConfigureNotify says the root shrank",
+       [this](LockProcess&) {
+         XEvent event{};
+         event.xconfigure.type = ConfigureNotify;
+         event.xconfigure.event = client.root();
+         event.xconfigure.window = client.root();
+         event.xconfigure.width = 10;
+         event.xconfigure.height = 10;
+         XSendEvent(client.display, client.root(), False, StructureNotifyMask, &event);
+         putUpRedWindow(client.display);
+         XSync(client.display, False);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -158,7 +158,11 @@ void handleStructure(LockScreen* s, const XEvent& event) {
   switch (event.type) {
     case ConfigureNotify:
       if (event.xconfigure.window == s->root) {
-        followRootSize(s, static_cast<unsigned>(event.xconfigure.width), static_cast<unsigned>(event.xconfigure.height));
+        // Any client can send a made-up ConfigureNotify; the size is asked
+        // of the server, never taken from the event.
+        XWindowAttributes root{};
+        if (XGetWindowAttributes(s->display, s->root, &root))
+          followRootSize(s, static_cast<unsigned>(root.width), static_cast<unsigned>(root.height));
       } else if (event.xconfigure.window == s->lock) {
         if (event.xconfigure.x != 0 || event.xconfigure.y != 0 ||
             static_cast<unsigned>(event.xconfigure.width) != s->width ||
@@ -179,7 +183,8 @@ void handleStructure(LockScreen* s, const XEvent& event) {
         XReparentWindow(s->display, s->lock, s->root, 0, 0);
       break;
     case DestroyNotify:
-      if (event.xdestroywindow.window == s->lock) {
+      // A made-up one would have the lock make a second window.
+      if (event.xdestroywindow.window == s->lock && !event.xany.send_event) {
         createWindows(s);
         draw(s);
       }

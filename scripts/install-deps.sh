@@ -12,6 +12,7 @@ packages=(
   libsodium-dev                 # the lockup password's Argon2id hash
   fonts-dejavu-core             # the dialog font and the list box's fixed-pitch font
   xvfb xauth xdotool            # the editor in a real X server, for the smoke test
+  openbox libx11-dev            # the desktop lockup: a window manager to attack it with, and Xlib
   desktop-file-utils libxml2-utils  # checking the installed menu entry and file type
   dpkg-dev file                 # the Debian package's computed dependencies (cpack -G DEB)
 )

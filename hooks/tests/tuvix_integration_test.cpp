@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "hooks/tuvix.h"
+#include "platform/desktop_profile.h"
 #include "platform/dos.h"
 #include "platform/hooks.h"
 #include "platform/lockup.h"
@@ -26,6 +27,7 @@
 #include "tests/support/peer_process.h"
 #include "tests/support/run_as_nobody.h"
 #include "tests/support/state_folder.h"
+#include "tests/support/x_session.h"
 
 namespace {
 
@@ -74,11 +76,11 @@ size_t countOf(const std::vector<QMSG>& messages, ULONG id) {
 }
 
 // The profile line that sets `password` as the desktop's lockup password,
-// hashed with the least work libsodium allows, which keeps the tests quick.
+// hashed as praxolin-desktop-password does (the desktop takes no other cost).
 std::string passwordLine(const char* password) {
   char hash[crypto_pwhash_STRBYTES];
-  if (sodium_init() < 0 || crypto_pwhash_str(hash, password, std::strlen(password), crypto_pwhash_OPSLIMIT_MIN,
-                                             crypto_pwhash_MEMLIMIT_MIN) != 0)
+  if (sodium_init() < 0 ||
+      crypto_pwhash_str(hash, password, std::strlen(password), kLockupHashOpsLimit, kLockupHashMemLimit) != 0)
     return "";
   return std::string("Password=") + hash + "\n";
 }
@@ -97,7 +99,10 @@ class TuvixWithLayer : public ::testing::Test {
   Tuvix tuvix;
 
   void SetUp() override {
-    std::string profile = folder.file("desktop.ini");
+    // In a folder of the user's own: the scratch folder is open to all.
+    const std::string config = folder.file("config");
+    mkdir(config.c_str(), 0700);
+    std::string profile = config + "/desktop.ini";
     std::ofstream(profile) << "[Lockup]\n" << passwordLine("swordfish");
     chmod(profile.c_str(), 0600);
     setenv("PRAXOLIN_DESKTOP_PROFILE", profile.c_str(), 1);
@@ -386,3 +391,9 @@ TEST_F(TuvixWithLayer, HooksOfTwoModulesFromTwoProgramsBothRunHere) {
 }
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  ::testing::AddGlobalTestEnvironment(new XSession);
+  return RUN_ALL_TESTS();
+}

@@ -27,13 +27,13 @@ done
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
-for file in bin/praxolin bin/praxolin-convert bin/praxolin-desktop-password share/praxolin/praxolin.dat \
+for file in bin/praxolin bin/praxolin-convert bin/praxolin-desktop-password bin/praxolin-lock share/praxolin/praxolin.dat \
             share/applications/praxolin.desktop share/mime/packages/praxolin-object.xml \
             share/thumbnailers/praxolin-convert.thumbnailer \
             share/icons/hicolor/scalable/apps/praxolin.svg share/icons/hicolor/32x32/apps/praxolin.png \
             share/icons/hicolor/48x48/apps/praxolin.png share/icons/hicolor/64x64/apps/praxolin.png \
             share/icons/hicolor/128x128/apps/praxolin.png \
-            share/man/man1/praxolin.1.gz share/man/man1/praxolin-convert.1.gz share/man/man1/praxolin-desktop-password.1.gz \
+            share/man/man1/praxolin.1.gz share/man/man1/praxolin-convert.1.gz share/man/man1/praxolin-desktop-password.1.gz share/man/man1/praxolin-lock.1.gz \
             share/doc/praxolin/copyright share/doc/praxolin/changelog.gz \
             share/doc/praxolin/examples/cube.lnz include/tuvix/tuvix.h; do
   [[ -f "$prefix/$file" ]] || fail "$file is not installed"

@@ -6,7 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <utility>
 #include <string_view>
 
 #include "platform/unique_fd.h"
@@ -15,11 +18,13 @@ namespace {
 
 constexpr off_t kMaxProfile = 64 * 1024;
 
-// The profile's content, read whole. Opened without following a link and
-// without blocking, and checked on the descriptor before a byte is read: a
-// FIFO in its place would otherwise hold the reader until someone writes.
-bool readProfile(const std::string& path, std::string* content) {
-  const UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+// The profile's content, read whole through the checked folder. Opened
+// without following a link and without blocking, and checked on the
+// descriptor before a byte is read: a FIFO in its place would otherwise
+// hold the reader until someone writes.
+bool readProfile(const ProfileFolder& folder, std::string* content) {
+  const UniqueFd fd(
+      openat(folder.fd.get(), folder.name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
   if (!fd) return false;
   struct stat info {};
   if (fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid() ||
@@ -65,15 +70,39 @@ std::string desktopProfilePath() {
   return folder.empty() ? folder : folder + "/desktop.ini";
 }
 
+bool openProfileFolder(const std::string& path, ProfileFolder* folder, std::string* why) {
+  const std::size_t slash = path.rfind('/');
+  if (path.empty() || path[0] != '/' || slash + 1 == path.size()) {
+    *why = "the desktop profile's place \"" + path + "\" is no absolute file name";
+    return false;
+  }
+  const std::string folderPath = slash == 0 ? "/" : path.substr(0, slash);
+  UniqueFd fd(open(folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  struct stat info {};
+  if (!fd || fstat(fd.get(), &info) != 0) {
+    *why = "cannot open the folder " + folderPath + ": " + std::strerror(errno);
+    return false;
+  }
+  if (info.st_uid != geteuid() || (info.st_mode & 022) != 0) {
+    *why = "the folder " + folderPath + " is not your own private folder (it must belong to you, and nobody else may write it)";
+    return false;
+  }
+  folder->fd = std::move(fd);
+  folder->name = path.substr(slash + 1);
+  return true;
+}
+
 bool readLockupHash(std::string* hash) {
-  std::string path = desktopProfilePath();
+  ProfileFolder folder;
+  std::string why;
   std::string content;
-  if (path.empty() || !readProfile(path, &content)) return false;
+  if (!openProfileFolder(desktopProfilePath(), &folder, &why) || !readProfile(folder, &content)) return false;
   std::string value(passwordValue(content));
-  // needs_rehash tells a well-formed hash from anything else (-1).
+  // needs_rehash is -1 for anything but a well-formed hash and 1 for one of
+  // another cost or kind.
   if (sodium_init() < 0 || value.size() >= crypto_pwhash_STRBYTES ||
-      crypto_pwhash_str_needs_rehash(value.c_str(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                                     crypto_pwhash_MEMLIMIT_INTERACTIVE) < 0)
+      value.substr(0, std::strlen(crypto_pwhash_argon2id_STRPREFIX)) != crypto_pwhash_argon2id_STRPREFIX ||
+      crypto_pwhash_str_needs_rehash(value.c_str(), kLockupHashOpsLimit, kLockupHashMemLimit) != 0)
     return false;
   *hash = value;
   return true;

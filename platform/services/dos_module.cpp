@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/user_state.h"
 #include "services/debug_trace.h"
 #include "services/module_table.h"
 #include "services/trusted_file.h"
@@ -163,6 +164,14 @@ APIRET DosLoadModule(char* failName, ULONG failLen, const char* moduleName, HMOD
   HMODULE handle = t.next++;
   t.byHandle.emplace(handle, LoadedModule{library, 1});
   *module = handle;
+  // A module that shares state with the user's other programs (the screen
+  // saver's TUVIX) cannot when the user's state folder is unusable, and
+  // writes no message of its own; the trace says why here.
+  if (pmwin::traceTopics() & pmwin::kTraceHooks) {
+    if (const std::string problem = userstate::folderProblem(); !problem.empty())
+      PLATFORM_TRACE(kTraceHooks, "DosLoadModule(\"%s\"): the user's shared state cannot be had: %s", moduleName,
+                     problem.c_str());
+  }
   return NO_ERROR;
 }
 

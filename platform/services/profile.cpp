@@ -76,13 +76,6 @@ std::string profilePath(const char* fileName) {
 
 }  // namespace
 
-std::string configFolder() {
-  if (const char* config = getenv("XDG_CONFIG_HOME"); config != nullptr && config[0] == '/')
-    return std::string(config) + "/praxolin";
-  if (const char* home = getenv("HOME"); home != nullptr && home[0] == '/') return std::string(home) + "/.config/praxolin";
-  return {};
-}
-
 HINI PrfOpenProfile(HAB, const char* fileName) {
   if (fileName == nullptr || fileName[0] == '\0') {
     PLATFORM_TRACE(kTraceProfiles, "PrfOpenProfile: no file name");

@@ -1,7 +1,13 @@
 // Input hooks see what the loop takes from the queue and every keystroke
 // before the focused control, and swallow what they return TRUE for.
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+
+#include <algorithm>
+#include <functional>
 
 #include "platform/hooks.h"
 #include "platform/tests/window_fixture.h"
@@ -56,6 +62,66 @@ TEST_F(InputHookTest, SwallowedKeystrokeNeverReachesTheControl) {
   // Press and release, each once, although Qt offers the key to the
   // control's parents too.
   EXPECT_EQ(hooked, (std::vector<ULONG>{WM_CHAR, WM_CHAR}));
+}
+
+// Rows: input that reaches a control other than as a plain key press. While
+// the hooks block every keystroke it does nothing; once they let keys
+// through it does what it always does (which shows that each row is
+// actually delivered).
+TEST_F(InputHookTest, BlockedKeysBlockMnemonicsShortcutsAndClicks) {
+  struct Case {
+    const char* name;
+    std::function<void(HWND dialog)> act;
+    std::function<bool(HWND dialog)> happened;
+  } cases[] = {
+      {"the push button's mnemonic Alt+P",
+       [this](HWND dialog) { QTest::keyClick(widgetOf(control(dialog, kSpinA)), Qt::Key_P, Qt::AltModifier); },
+       [](HWND) { return std::find(trace().begin(), trace().end(), "WM_COMMAND 14 from pushbutton") != trace().end(); }},
+      {"the menu's mnemonic Alt+F",
+       [this](HWND dialog) { QTest::keyClick(widgetOf(control(dialog, kSpinA)), Qt::Key_F, Qt::AltModifier); },
+       [](HWND) { return QApplication::activePopupWidget() != nullptr; }},
+      {"a click on the push button",
+       [this](HWND dialog) {
+         auto* button = static_cast<QPushButton*>(widgetOf(control(dialog, kButton)));
+         QTest::mouseClick(button, Qt::LeftButton);
+       },
+       [](HWND) { return std::find(trace().begin(), trace().end(), "WM_COMMAND 14 from pushbutton") != trace().end(); }},
+  };
+  for (bool blocked : {true, false}) {
+    if (!blocked) WinReleaseHook(hab_, NULLHANDLE, HK_INPUT, reinterpret_cast<PFN>(swallowingHook), NULLHANDLE);
+    for (const Case& c : cases) {
+      HWND dialog = openDialog();
+      ASSERT_NE(WinLoadMenu(dialog, NULLHANDLE, kMenu), NULLHANDLE);
+      WinSendMsg(dialog, WM_UPDATEFRAME, MPFROMLONG(FCF_MENU), nullptr);
+      WinSetFocus(HWND_DESKTOP, control(dialog, kSpinA));
+      pump();
+      trace().clear();
+      c.act(dialog);
+      QTest::qWait(200);  // a mnemonic clicks its button after a short show of the press
+      pump();
+      EXPECT_EQ(c.happened(dialog), !blocked) << c.name << (blocked ? ", keys blocked" : ", keys let through");
+      if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+      WinDestroyWindow(dialog);
+      pump();
+    }
+  }
+  // TearDown releases the hook again, which finds none to release.
+  ASSERT_TRUE(WinSetHook(hab_, NULLHANDLE, HK_INPUT, reinterpret_cast<PFN>(swallowingHook), NULLHANDLE));
+}
+
+// Each keystroke is offered to the hooks once, whether or not a shortcut
+// could take it: its ShortcutOverride and its press count as one. Alt+F is
+// four keystrokes: Alt and F, each pressed and released.
+TEST_F(InputHookTest, KeystrokeWithAShortcutIsOfferedOnce) {
+  HWND dialog = openDialog();
+  ASSERT_NE(WinLoadMenu(dialog, NULLHANDLE, kMenu), NULLHANDLE);
+  WinSendMsg(dialog, WM_UPDATEFRAME, MPFROMLONG(FCF_MENU), nullptr);
+  WinSetFocus(HWND_DESKTOP, control(dialog, kSpinA));
+  pump();
+  hooked.clear();
+  QTest::keyClick(widgetOf(control(dialog, kSpinA)), Qt::Key_F, Qt::AltModifier);
+  pump();
+  EXPECT_EQ(std::count(hooked.begin(), hooked.end(), WM_CHAR), 4);
 }
 
 int paintsOffered = 0;

@@ -1,11 +1,16 @@
-// The desktop lockup: the frame, the lockup hooks, and unlocking only with
-// the password whose hash the user's desktop profile holds.
+// The desktop lockup: praxolin-lock holding the screen, the frame, the
+// lockup hooks, and unlocking only with the password whose hash the user's
+// desktop profile held when the lockup began. Runs on the xcb platform in an
+// X server of its own with a window manager.
+//
+// GoogleTest before Xlib, whose macros (None, Bool) its headers trip on.
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
+#include <signal.h>
 #include <sodium.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -13,19 +18,30 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "platform/desktop_profile.h"
 #include "platform/hooks.h"
 #include "platform/lockup.h"
 #include "platform/pmwin.h"
 #include "platform/profile.h"
 #include "tests/support/deadline.h"
+#include "tests/support/peer_process.h"
 #include "tests/support/run_as_nobody.h"
+#include "tests/support/x_probe.h"
+#include "tests/support/x_session.h"
 
 namespace {
+
+std::string privateFolder(const std::string& path) {
+  mkdir(path.c_str(), 0700);
+  return path;
+}
 
 struct LockupCall {
   HAB hab;
@@ -40,15 +56,16 @@ BOOL recordLockup(HAB hab, HWND frame) {
 
 PFN pfn(PFNLOCKUPHOOK hook) { return reinterpret_cast<PFN>(hook); }
 
-// The hash of `password` as the desktop keeps it, made with the least work
-// libsodium allows so that the tests stay quick; the hash names its own
-// cost, so checking it costs as little.
+// The hash of `password` as praxolin-desktop-password makes it (the desktop
+// takes no other cost), made once per password to keep the tests quick.
 std::string hashOf(const char* password) {
+  static std::map<std::string, std::string> made;
+  if (auto found = made.find(password); found != made.end()) return found->second;
   char hash[crypto_pwhash_STRBYTES];
-  if (sodium_init() < 0 || crypto_pwhash_str(hash, password, std::strlen(password), crypto_pwhash_OPSLIMIT_MIN,
-                                             crypto_pwhash_MEMLIMIT_MIN) != 0)
+  if (sodium_init() < 0 ||
+      crypto_pwhash_str(hash, password, std::strlen(password), kLockupHashOpsLimit, kLockupHashMemLimit) != 0)
     return "";
-  return hash;
+  return made[password] = hash;
 }
 
 bool isWindow(HWND hwnd) {
@@ -58,11 +75,16 @@ bool isWindow(HWND hwnd) {
 
 class Lockup : public ::testing::Test {
  protected:
+  XClient x;
   ScratchFolder folder;
-  std::string profile = folder.file("desktop.ini");
+  // The profile's folder must be the user's own and private; the scratch
+  // folder is open to all.
+  std::string profileFolder = privateFolder(folder.file("config"));
+  std::string profile = profileFolder + "/desktop.ini";
   HAB hab = NULLHANDLE;
 
   void SetUp() override {
+    ASSERT_NE(x.display, nullptr);
     hab = WinInitialize(0);
     ASSERT_NE(hab, NULLHANDLE);
     setenv("PRAXOLIN_DESKTOP_PROFILE", profile.c_str(), 1);
@@ -96,34 +118,142 @@ TEST_F(Lockup, LockupHooksGetTheFrame) {
   WinQueryWindowRect(HWND_DESKTOP, &desktop);
   EXPECT_EQ(swp.cx, desktop.xRight) << "the frame covers the desktop";
   EXPECT_EQ(swp.cy, desktop.yTop);
+  EXPECT_TRUE(lockOnTop(x.display)) << "praxolin-lock holds the screen";
+  EXPECT_FALSE(keyboardGrabbable(x.display));
+  EXPECT_FALSE(pointerGrabbable(x.display));
 }
 
 TEST_F(Lockup, LockingAgainKeepsTheFrameAndCallsTheHooksAgain) {
   ASSERT_EQ(WinLockupSystem(hab), TRUE);
+  const Window lock = lockWindow(x.display);
   ASSERT_EQ(WinLockupSystem(hab), TRUE);
   ASSERT_EQ(lockupCalls.size(), 2u);
   EXPECT_EQ(lockupCalls[0].frame, lockupCalls[1].frame);
+  EXPECT_EQ(lockWindow(x.display), lock) << "one lock, not a second";
 }
 
+// Unlocked at the lock's own prompt, the desktop is locked again by the
+// next WinLockupSystem.
+TEST_F(Lockup, UnlockedAtThePromptLocksAgain) {
+  ASSERT_EQ(WinLockupSystem(hab), TRUE);
+  ASSERT_EQ(runX({"xdotool", "type", "correct horse"}), 0);
+  ASSERT_EQ(runX({"xdotool", "key", "Return"}), 0);
+  ASSERT_TRUE(becomes([&] { return lockWindow(x.display) == 0; }, std::chrono::milliseconds(5000)));
+  EXPECT_EQ(WinUnlockSystem(hab, "correct horse"), FALSE) << "nothing left to unlock";
+  ASSERT_EQ(WinLockupSystem(hab), TRUE);
+  EXPECT_TRUE(lockOnTop(x.display));
+  EXPECT_FALSE(keyboardGrabbable(x.display));
+}
+
+// Another client's grab: FALSE after about a second, no hooks, nothing
+// left behind.
+TEST_F(Lockup, GrabHeldElsewhereRefusesAndLeavesNothing) {
+  XClient holder;
+  ASSERT_EQ(XGrabKeyboard(holder.display, holder.root(), False, GrabModeAsync, GrabModeAsync, CurrentTime),
+            GrabSuccess);
+  XSync(holder.display, False);
+  EXPECT_EQ(WinLockupSystem(hab), FALSE);
+  EXPECT_TRUE(lockupCalls.empty());
+  EXPECT_EQ(lockWindow(x.display), 0u);
+  XUngrabKeyboard(holder.display, CurrentTime);
+  XSync(holder.display, False);
+  EXPECT_TRUE(keyboardGrabbable(x.display));
+  EXPECT_TRUE(pointerGrabbable(x.display)) << "no pointer grab was left";
+  EXPECT_EQ(WinUnlockSystem(hab, "correct horse"), FALSE) << "nothing is locked";
+}
+
+// The program that locked is killed: the screen stays locked, and the
+// password at the prompt still unlocks.
+TEST_F(Lockup, KillingTheProgramThatLockedLeavesTheScreenLocked) {
+  PeerProcess peer(LOCKUP_PEER_PATH, {});
+  ASSERT_EQ(peer.line(), "locked");
+  ASSERT_TRUE(lockOnTop(x.display));
+  peer.kill9();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_TRUE(lockOnTop(x.display));
+  EXPECT_FALSE(keyboardGrabbable(x.display));
+  EXPECT_FALSE(pointerGrabbable(x.display));
+  ASSERT_EQ(runX({"xdotool", "type", "correct horse"}), 0);
+  ASSERT_EQ(runX({"xdotool", "key", "Return"}), 0);
+  EXPECT_TRUE(becomes([&] { return lockWindow(x.display) == 0; }, std::chrono::milliseconds(5000)));
+}
+
+// Without X11 (here the offscreen platform) nothing can hold the screen.
+TEST_F(Lockup, NoLockupWithoutX11) {
+  std::vector<std::string> environment;
+  for (const std::string& e : currentEnvironment())
+    if (e.rfind("QT_QPA_PLATFORM=", 0) != 0) environment.push_back(e);
+  environment.push_back("QT_QPA_PLATFORM=offscreen");
+  PeerProcess peer(LOCKUP_PEER_PATH, {}, environment);
+  EXPECT_EQ(peer.line(), "refused");
+  EXPECT_EQ(lockWindow(x.display), 0u);
+  EXPECT_TRUE(keyboardGrabbable(x.display));
+}
+
+// Rows: what happens to the profile while the desktop is locked. The
+// password in force when the lockup began still unlocks, and no other.
+TEST_F(Lockup, ProfileChangedDuringTheLockupChangesNothing) {
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+  } cases[] = {
+      {"swapped for a link to another user's password",
+       [this] {
+         const std::string other = folder.file("other.ini");
+         unlink(other.c_str());
+         std::ofstream(other) << "[Lockup]\nPassword=" << hashOf("other") << "\n";
+         chmod(other.c_str(), 0600);
+         unlink(profile.c_str());
+         ASSERT_EQ(symlink(other.c_str(), profile.c_str()), 0);
+       }},
+      {"moved away", [this] { ASSERT_EQ(rename(profile.c_str(), folder.file("moved.ini").c_str()), 0); }},
+      {"given a costly hash",
+       [this] {
+         char costly[crypto_pwhash_STRBYTES];
+         ASSERT_EQ(crypto_pwhash_str(costly, "other", 5, kLockupHashOpsLimit + 1, kLockupHashMemLimit), 0);
+         writeProfile(std::string("[Lockup]\nPassword=") + costly + "\n", 0600);
+       }},
+  };
+  for (const Case& c : cases) {
+    writeProfile("[Lockup]\nPassword=" + hashOf("correct horse") + "\n", 0600);
+    ASSERT_EQ(WinLockupSystem(hab), TRUE) << c.name;
+    c.change();
+    EXPECT_EQ(WinUnlockSystem(hab, "other"), FALSE) << c.name;
+    EXPECT_EQ(WinUnlockSystem(hab, "correct horse"), TRUE) << c.name;
+  }
+}
+
+// Rows: what WinUnlockSystem is given. Only the password unlocks; a wrong
+// one is answered after the lock's delay, one it never passes on (nothing,
+// or a line break that would end the request) at once.
 TEST_F(Lockup, OnlyTheRightPasswordUnlocks) {
   struct Case {
     const char* name;
     const char* password;
-    BOOL expect;
+    bool delayed;
   } cases[] = {
-      {"wrong password", "battery staple", FALSE},
-      {"empty password", "", FALSE},
-      {"prefix of the password", "correct hors", FALSE},
-      {"password with more after it", "correct horse!", FALSE},
-      {"other case", "Correct horse", FALSE},
-      {"null pointer", nullptr, FALSE},
-      {"the password", "correct horse", TRUE},
+      {"wrong password", "battery staple", true},
+      {"prefix of the password", "correct hors", true},
+      {"password with more after it", "correct horse!", true},
+      {"other case", "Correct horse", true},
+      {"empty password", "", false},
+      {"null pointer", nullptr, false},
+      {"the password and a second request", "x\nunlock correct horse", false},
   };
-  ASSERT_EQ(WinLockupSystem(hab), TRUE);
-  HWND frame = lockupCalls.at(0).frame;
   for (const Case& c : cases) {
-    EXPECT_EQ(WinUnlockSystem(hab, c.password), c.expect) << c.name;
-    EXPECT_EQ(isWindow(frame), c.expect == FALSE) << c.name << ": the frame stays exactly while locked";
+    ASSERT_EQ(WinLockupSystem(hab), TRUE) << c.name;
+    HWND frame = lockupCalls.back().frame;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(WinUnlockSystem(hab, c.password), FALSE) << c.name;
+    const auto took = std::chrono::steady_clock::now() - start;
+    if (c.delayed) {
+      EXPECT_GE(took, std::chrono::milliseconds(1000)) << c.name << ": answered without the delay";
+    }
+    EXPECT_TRUE(isWindow(frame)) << c.name << ": the frame stays while locked";
+    EXPECT_TRUE(lockOnTop(x.display)) << c.name;
+    EXPECT_EQ(WinUnlockSystem(hab, "correct horse"), TRUE) << c.name;
+    EXPECT_FALSE(isWindow(frame)) << c.name;
+    EXPECT_EQ(lockWindow(x.display), 0u) << c.name << ": the lock is gone";
   }
   EXPECT_EQ(WinUnlockSystem(hab, "correct horse"), FALSE) << "nothing left to unlock";
 }
@@ -182,6 +312,41 @@ TEST_F(Lockup, LocksUpOnlyWithAUsablePassword) {
   EXPECT_EQ(WinLockupSystem(hab), FALSE) << "no profile at all";
 }
 
+// Rows: the profile's folder. Only a folder of the user's own that nobody
+// else may write holds a password: in any other, another user could put a
+// link or a profile of their own in its place.
+TEST_F(Lockup, ProfileFolderMustBeTheUsersOwnAndPrivate) {
+  struct Case {
+    const char* name;
+    mode_t mode;
+    bool otherOwner;
+    BOOL expectLockup;
+  } cases[] = {
+      {"private folder", 0700, false, TRUE},
+      {"folder others may read", 0755, false, TRUE},
+      {"folder the group may write", 0770, false, FALSE},
+      {"folder everyone may write", 0777, false, FALSE},
+      {"folder everyone may write, sticky", 01777, false, FALSE},
+      {"folder of another user", 0755, true, FALSE},
+  };
+  for (const Case& c : cases) {
+    writeProfile("[Lockup]\nPassword=" + hashOf("correct horse") + "\n", 0600);
+    ASSERT_EQ(chmod(profileFolder.c_str(), c.mode), 0) << c.name;
+    if (c.otherOwner && geteuid() != 0) continue;  // only root can give a folder away
+    if (c.otherOwner) {
+      ASSERT_EQ(chown(profileFolder.c_str(), 65534, 65534), 0) << c.name;
+    }
+    lockupCalls.clear();
+    EXPECT_EQ(WinLockupSystem(hab), c.expectLockup) << c.name;
+    EXPECT_EQ(lockWindow(x.display) != 0, c.expectLockup == TRUE) << c.name;
+    if (c.expectLockup) {
+      EXPECT_EQ(WinUnlockSystem(hab, "correct horse"), TRUE) << c.name;
+    }
+    ASSERT_EQ(chown(profileFolder.c_str(), geteuid(), getegid()), 0) << c.name;
+    ASSERT_EQ(chmod(profileFolder.c_str(), 0700), 0) << c.name;
+  }
+}
+
 // Runs `call` on this thread; should it still run after a few seconds, a
 // writer opens the FIFO at `fifo` and lets a reader that waits on it go.
 // Returns whether that rescue was needed.
@@ -215,15 +380,15 @@ TEST_F(Lockup, ProfileThatIsAFifoNeitherHangsNorLocks) {
   EXPECT_FALSE(heldUpByFifo(profile, [&] { lockedUp = WinLockupSystem(hab); })) << "the lockup waited on the FIFO";
   EXPECT_EQ(lockedUp, FALSE) << "a FIFO holds no password";
 
+  // The password in force when the lockup began unlocks, whatever is in
+  // the profile's place by then.
   writeProfile("[Lockup]\nPassword=" + hashOf("pw") + "\n", 0600);
   ASSERT_EQ(WinLockupSystem(hab), TRUE);
   unlink(profile.c_str());
   ASSERT_EQ(mkfifo(profile.c_str(), 0600), 0);
-  BOOL unlocked = TRUE;
+  BOOL unlocked = FALSE;
   EXPECT_FALSE(heldUpByFifo(profile, [&] { unlocked = WinUnlockSystem(hab, "pw"); })) << "the unlock waited on the FIFO";
-  EXPECT_EQ(unlocked, FALSE);
-  writeProfile("[Lockup]\nPassword=" + hashOf("pw") + "\n", 0600);
-  EXPECT_EQ(WinUnlockSystem(hab, "pw"), TRUE);
+  EXPECT_EQ(unlocked, TRUE);
 }
 
 TEST_F(Lockup, UnlockWithoutLockupFails) { EXPECT_EQ(WinUnlockSystem(hab, "correct horse"), FALSE); }
@@ -237,3 +402,9 @@ TEST_F(Lockup, LockupOffTheWindowThreadIsRefused) {
 }
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  ::testing::AddGlobalTestEnvironment(new XSession);
+  return RUN_ALL_TESTS();
+}

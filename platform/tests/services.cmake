@@ -46,10 +46,18 @@ add_dependencies(hooks_test hookprobe hook_peer)
 gtest_discover_tests(hooks_test DISCOVERY_MODE PRE_TEST
   PROPERTIES ENVIRONMENT "LD_LIBRARY_PATH=${SVC_PROBE_DIR}")
 
+# The desktop lockup needs X11: its tests run the layer on the xcb platform
+# in an X server of their own with a window manager.
+add_executable(lockup_peer ${CMAKE_CURRENT_LIST_DIR}/lockup_peer.cpp)
+target_link_libraries(lockup_peer PRIVATE platform)
+place_lock_program_beside(lockup_peer)
 add_executable(lockup_test ${CMAKE_CURRENT_LIST_DIR}/lockup_test.cpp)
-target_link_libraries(lockup_test PRIVATE platform testsupport GTest::gtest_main)
+target_link_libraries(lockup_test PRIVATE platform xsession GTest::gtest)
+target_compile_definitions(lockup_test PRIVATE LOCKUP_PEER_PATH="$<TARGET_FILE:lockup_peer>")
+add_dependencies(lockup_test lockup_peer)
+place_lock_program_beside(lockup_test)
 gtest_discover_tests(lockup_test DISCOVERY_MODE PRE_TEST
-  PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb" TIMEOUT 240)
 
 # The debug trace, read from a process of its own so that each case starts
 # with its own PRAXOLIN_TRACE.
@@ -65,3 +73,16 @@ gtest_discover_tests(debug_trace_test DISCOVERY_MODE PRE_TEST
 add_executable(unique_fd_test ${CMAKE_CURRENT_LIST_DIR}/unique_fd_test.cpp)
 target_link_libraries(unique_fd_test PRIVATE platform_headers GTest::gtest_main)
 gtest_discover_tests(unique_fd_test DISCOVERY_MODE PRE_TEST)
+
+# praxolin-lock: its logic alone, then the program in a real X server with a
+# window manager, against other clients and a person at the keyboard.
+add_executable(lock_logic_test ${CMAKE_CURRENT_LIST_DIR}/lock_logic_test.cpp)
+target_link_libraries(lock_logic_test PRIVATE lock_logic GTest::gtest_main)
+gtest_discover_tests(lock_logic_test DISCOVERY_MODE PRE_TEST)
+
+add_executable(lock_screen_test ${CMAKE_CURRENT_LIST_DIR}/lock_screen_test.cpp)
+target_link_libraries(lock_screen_test PRIVATE desktop_profile xsession GTest::gtest)
+target_compile_definitions(lock_screen_test PRIVATE LOCK_PROGRAM_PATH="$<TARGET_FILE:praxolin-lock>")
+add_dependencies(lock_screen_test praxolin-lock)
+# Each test starts an X server of its own; they type on it, so none shares.
+gtest_discover_tests(lock_screen_test DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 240)

@@ -62,42 +62,92 @@ QMSG charMessage(HWND focus, const QKeyEvent& key) {
 
 namespace {
 
-// Qt delivers an unhandled key event to each parent of the first receiver
+// The WM_CHAR that stands for pointer input in the input hooks: one with no
+// flags, no key and no character. Pointer input is not ours to pass as
+// messages of its own, but while the hooks swallow every keystroke (keys
+// are blocked) they swallow this one too, and with it the click.
+QMSG pointerProbe(HWND window) {
+  QMSG qmsg{};
+  qmsg.hwnd = window;
+  qmsg.msg = WM_CHAR;
+  return qmsg;
+}
+
+bool isPointerInput(QEvent::Type type) {
+  return type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
+         type == QEvent::MouseButtonDblClick || type == QEvent::Wheel;
+}
+
+// Qt delivers an unhandled input event to each parent of the first receiver
 // in turn, passing this filter every time; the hooks must see each
-// keystroke once, at its first receiver.
+// keystroke once, at its first receiver. Before a key press Qt offers it as
+// a ShortcutOverride, and unless that is accepted a shortcut or mnemonic
+// that matches takes the key and the press never comes: the hooks see the
+// keystroke at the override, and the press that follows gets their answer.
 class KeyboardFilter final : public QObject {
  public:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
+    const QEvent::Type type = event->type();
+    const bool key = type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride;
+    if (!key && !isPointerInput(type)) return false;
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget) return false;
     // The same event object travelling up: same address, type and time, and
     // the receiver a parent of the one before. (A new event can reuse the
     // address of an old one, so the address alone proves nothing.)
-    const auto* key = static_cast<QKeyEvent*>(event);
-    if (event == lastEvent_ && event->type() == lastType_ && key->timestamp() == lastTimestamp_ && lastReceiver_ &&
+    const auto* input = static_cast<QInputEvent*>(event);
+    if (event == lastEvent_ && type == lastType_ && input->timestamp() == lastTimestamp_ && lastReceiver_ &&
         widget != lastReceiver_ && widget->isAncestorOf(lastReceiver_)) {
       lastReceiver_ = widget;
+      if (lastSwallowed_) event->accept();
       return lastSwallowed_;
     }
     lastEvent_ = event;
-    lastType_ = event->type();
-    lastTimestamp_ = key->timestamp();
+    lastType_ = type;
+    lastTimestamp_ = input->timestamp();
     lastReceiver_ = widget;
-    lastSwallowed_ = false;
-    auto mailbox = currentMailbox();
-    QMSG qmsg = charMessage(windowFromWidget(widget), *key);
-    lastSwallowed_ = callInputHooks(mailbox->hab, &qmsg, PM_REMOVE) != FALSE ||
-                     translateAccelerator(widget, *key);
+    if (key) {
+      lastSwallowed_ = filterKey(widget, *static_cast<QKeyEvent*>(event));
+    } else {
+      QMSG probe = pointerProbe(windowFromWidget(widget));
+      lastSwallowed_ = callInputHooks(currentMailbox()->hab, &probe, PM_REMOVE) != FALSE;
+    }
+    // An accepted ShortcutOverride keeps the shortcut from taking the key.
+    if (lastSwallowed_) event->accept();
     return lastSwallowed_;
   }
 
  private:
+  bool filterKey(QWidget* widget, const QKeyEvent& key) {
+    bool swallowed = false;
+    if (key.type() == QEvent::KeyPress && overrideTimestamp_ == key.timestamp() && overrideKey_ == key.key() &&
+        overrideModifiers_ == key.modifiers()) {
+      swallowed = overrideSwallowed_;  // already offered at its override
+    } else {
+      QMSG qmsg = charMessage(windowFromWidget(widget), key);
+      swallowed = callInputHooks(currentMailbox()->hab, &qmsg, PM_REMOVE) != FALSE;
+    }
+    overrideKey_ = 0;
+    if (key.type() == QEvent::ShortcutOverride) {
+      overrideTimestamp_ = key.timestamp();
+      overrideKey_ = key.key();
+      overrideModifiers_ = key.modifiers();
+      overrideSwallowed_ = swallowed;
+      return swallowed;
+    }
+    return swallowed || translateAccelerator(widget, key);
+  }
+
   const QEvent* lastEvent_ = nullptr;
   QEvent::Type lastType_ = QEvent::None;
   quint64 lastTimestamp_ = 0;
   QPointer<QWidget> lastReceiver_;
   bool lastSwallowed_ = false;
+  // The last ShortcutOverride, until its key press comes.
+  quint64 overrideTimestamp_ = 0;
+  int overrideKey_ = 0;
+  Qt::KeyboardModifiers overrideModifiers_;
+  bool overrideSwallowed_ = false;
 };
 
 }  // namespace

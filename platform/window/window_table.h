@@ -1,6 +1,4 @@
-// Window records and the handle table. Internal to the window layer, apart
-// from createFrameFromWidget, which other parts of the layer (the desktop
-// lockup) use to make a frame window of their own widget.
+// Window records and the handle table. Internal to the window layer.
 //
 // A handle leads to a record through the table; handles are never reused,
 // so a stale handle finds nothing. Records are shared pointers: code that

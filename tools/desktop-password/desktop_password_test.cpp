@@ -1,14 +1,14 @@
 // praxolin-desktop-password end to end: the program run as a person runs it
 // (with the two entries on its standard input), then the desktop locked up
 // and unlocked with what it stored.
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
@@ -20,6 +20,7 @@
 #include "tests/support/deadline.h"
 #include "tests/support/peer_process.h"
 #include "tests/support/run_as_nobody.h"
+#include "tests/support/x_session.h"
 
 namespace {
 
@@ -148,4 +149,43 @@ TEST_F(DesktopPassword, ExistingProfileIsReplacedWholeOrLeftAlone) {
   EXPECT_EQ(contentOf(elsewhere), "[Other]\nKeep=1\n");
 }
 
+// Rows: the profile's folder. The password is stored only in a folder of
+// the user's own that nobody else may write, where nobody else can swap the
+// profile for a link between the check and the write.
+TEST_F(DesktopPassword, StoresOnlyInAPrivateFolderOfTheUsersOwn) {
+  struct Case {
+    const char* name;
+    mode_t mode;
+    bool stored;
+  } cases[] = {
+      {"private folder", 0700, true},
+      {"folder others may read", 0755, true},
+      {"folder the group may write", 0770, false},
+      {"folder everyone may write", 0777, false},
+      {"folder everyone may write, sticky", 01777, false},
+  };
+  const std::string config = folder.file("config/praxolin");
+  ASSERT_EQ(setPassword(folder, "first\nfirst\n", profile).exitStatus, 0) << "makes the folders";
+  for (const Case& c : cases) {
+    ASSERT_EQ(unlink(profile.c_str()), 0) << c.name;
+    ASSERT_EQ(chmod(config.c_str(), c.mode), 0) << c.name;
+    Outcome outcome = setPassword(folder, "second\nsecond\n", profile);
+    EXPECT_EQ(outcome.exitStatus, c.stored ? 0 : 1) << c.name << ": " << outcome.errors;
+    EXPECT_EQ(access(profile.c_str(), F_OK) == 0, c.stored) << c.name;
+    if (!c.stored) {
+      EXPECT_NE(outcome.errors.find("not your own private folder"), std::string::npos) << c.name << ": " << outcome.errors;
+    }
+    ASSERT_EQ(chmod(config.c_str(), 0700), 0);
+    if (!c.stored) {
+      ASSERT_EQ(setPassword(folder, "first\nfirst\n", profile).exitStatus, 0);
+    }
+  }
+}
+
 }  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  ::testing::AddGlobalTestEnvironment(new XSession);
+  return RUN_ALL_TESTS();
+}

@@ -3,22 +3,24 @@
 // Reads the new password twice from the terminal without showing it (or two
 // lines from standard input when that is not a terminal) and stores a salted
 // Argon2id hash of it, never the password, as the lockup password of the
-// desktop profile. The profile is written through the profile layer, which
-// replaces the file whole (a new file renamed over the old one) and keeps it
-// 0600. Exit status 0 when the password was set, 1 with a message when not;
-// nothing is changed then. It takes no arguments but --help and --version,
-// and a misused command line is status 2, as for GNU programs.
+// desktop profile. The profile is replaced whole (a new private file renamed
+// over the old one) in a folder of the user's own (profile_writer.h). The
+// entries are read without any buffer of the C library and kept in memory
+// that is locked (never swapped out) and wiped at the end. Exit status 0
+// when the password was set, 1 with a message when not; nothing is changed
+// then. It takes no arguments but --help and --version, and a misused
+// command line is status 2, as for GNU programs.
 #include <sodium.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "platform/desktop_profile.h"
-#include "platform/profile.h"
-#include "tools/desktop-password/profile_folder.h"
+#include "tools/desktop-password/profile_writer.h"
 #include "tools/desktop-password/secret_input.h"
 
 namespace {
@@ -87,7 +89,13 @@ Request readCommandLine(int argc, char** argv) {
 struct Secret {
   char text[kLineBytes] = {};
   long length = -1;
-  ~Secret() { sodium_memzero(text, sizeof text); }
+  Secret() {
+    if (sodium_mlock(text, sizeof text) != 0)
+      std::fprintf(stderr, "%s: warning: cannot keep the password out of swap: %s\n", kProgram, std::strerror(errno));
+  }
+  ~Secret() { sodium_munlock(text, sizeof text); }  // wipes it too
+  Secret(const Secret&) = delete;
+  Secret& operator=(const Secret&) = delete;
 };
 
 }  // namespace
@@ -123,16 +131,11 @@ int main(int argc, char** argv) {
 
   char hash[crypto_pwhash_STRBYTES];
   if (crypto_pwhash_str_alg(hash, first.text, static_cast<unsigned long long>(first.length),
-                            crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE,
+                            kLockupHashOpsLimit, kLockupHashMemLimit,
                             crypto_pwhash_ALG_ARGON2ID13) != 0)
     return fail("not enough memory to hash it");
 
-  if (std::string problem = prepareProfile(path); !problem.empty()) return fail(problem);
-  HINI profile = PrfOpenProfile(NULLHANDLE, path.c_str());
-  if (profile == NULLHANDLE) return fail("cannot open " + path + " for writing");
-  BOOL written = PrfWriteProfileData(profile, kLockupGroup, kLockupPasswordKey, hash, std::strlen(hash));
-  PrfCloseProfile(profile);
-  if (!written) return fail("cannot write " + path);
+  if (std::string problem = storeLockupHash(path, hash); !problem.empty()) return fail(problem);
   std::printf("The desktop lockup password is set (in %s).\n", path.c_str());
   return 0;
 }

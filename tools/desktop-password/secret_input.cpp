@@ -4,6 +4,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -18,18 +19,28 @@ void restoreAndEnd(int signal) {
   _exit(128 + signal);
 }
 
+// Reads straight from the descriptor, a byte at a time, with no stdio
+// buffer in between: the secret's only copy is the caller's buffer.
 long readLine(char* buffer, std::size_t size) {
-  if (std::fgets(buffer, static_cast<int>(size), stdin) == nullptr) return -1;
-  std::size_t length = std::strlen(buffer);
-  if (length > 0 && buffer[length - 1] == '\n') {
-    buffer[--length] = '\0';
-    return static_cast<long>(length);
+  std::size_t length = 0;
+  bool overlong = false, any = false;
+  for (;;) {
+    char c = 0;
+    const ssize_t got = read(STDIN_FILENO, &c, 1);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    any = true;
+    if (c == '\n') break;
+    if (length + 1 < size) {
+      buffer[length++] = c;
+    } else {
+      overlong = true;
+    }
+    c = 0;
   }
-  // No newline: the line goes on beyond the buffer, unless the input ended.
-  if (std::feof(stdin)) return static_cast<long>(length);
-  for (int c = std::getchar(); c != EOF && c != '\n'; c = std::getchar()) {
-  }
-  return static_cast<long>(size);
+  buffer[length] = '\0';
+  if (!any) return -1;
+  return overlong ? static_cast<long>(size) : static_cast<long>(length);
 }
 
 }  // namespace

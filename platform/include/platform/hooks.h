@@ -1,9 +1,12 @@
 // The system hook chain.
 //
 // Input hooks see every message a thread takes from its queue, and every
-// keystroke (as WM_CHAR) before the focused control does; the first hook
-// that returns TRUE swallows the message and the hooks after it are not
-// called. Lockup hooks are called when the desktop is locked up, with the
+// keystroke (as WM_CHAR) before the focused control, a mnemonic or a
+// shortcut does; the first hook that returns TRUE swallows the message and
+// the hooks after it are not called. A pointer button or the wheel is
+// offered as a WM_CHAR with no flags, key or character: a hook that
+// swallows every WM_CHAR (one that blocks the keys) swallows the pointer
+// input too. Lockup hooks are called when the desktop is locked up, with the
 // lockup frame window.
 //
 // Only the system chain is kept: hooks are set with queue handle NULLHANDLE.

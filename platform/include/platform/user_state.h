@@ -64,6 +64,28 @@ inline std::string folderPath() {
   return session.empty() ? fallbackFolder() : session;
 }
 
+// Why the state folder cannot be used, for a person to read, with the
+// remedy; "" when nothing is wrong with it (it may still be missing).
+inline std::string folderProblem() {
+  if (!sessionFolder().empty()) return {};
+  const std::string fallback = fallbackFolder();
+  struct stat info {};
+  if (lstat(fallback.c_str(), &info) != 0) return errno == ENOENT ? "" : fallback + ": " + std::strerror(errno);
+  std::string problem;
+  if (S_ISLNK(info.st_mode))
+    problem = fallback + " is a link";
+  else if (!S_ISDIR(info.st_mode))
+    problem = fallback + " is no folder";
+  else if (info.st_uid != geteuid())
+    problem = fallback + " was made by someone else (user " + std::to_string(info.st_uid) + ")";
+  else if ((info.st_mode & 077) != 0)
+    problem = fallback + " may be entered by others";
+  if (problem.empty()) return {};
+  const char* session = getenv("XDG_RUNTIME_DIR");
+  return problem + (session != nullptr && session[0] != '\0' ? " and XDG_RUNTIME_DIR is no private folder of yours" : "") +
+         "; set XDG_RUNTIME_DIR to a folder of your own that nobody else may enter";
+}
+
 // Opens the state folder, creating the fallback folder when it is missing.
 // Returns its descriptor, or -1 with the reason in *why.
 inline int openFolder(OpenResult* why) {

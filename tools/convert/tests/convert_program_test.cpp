@@ -64,10 +64,11 @@ struct Outcome {
 // Runs the program in `folder` with its standard input from `input` (or
 // /dev/null), within the memory limit, and waits for it no longer than a
 // peer process.
-Outcome runConvert(const std::string& folder, const std::vector<std::string>& args, const std::string& input = "") {
+Outcome runConvert(const std::string& folder, const std::vector<std::string>& args, const std::string& input = "",
+                   const std::string& program = CONVERT_PROGRAM) {
   const std::string outFile = folder + "/.stdout", errFile = folder + "/.stderr";
   const std::string inFile = input.empty() ? "/dev/null" : input;
-  std::vector<std::string> strings{CONVERT_PROGRAM};
+  std::vector<std::string> strings{program};
   strings.insert(strings.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& s : strings) argv.push_back(s.data());
@@ -84,7 +85,7 @@ Outcome runConvert(const std::string& folder, const std::vector<std::string>& ar
     if (chdir(folder.c_str()) != 0 || in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 ||
         dup2(err, 2) < 0 || (!kUnderSanitizers && setrlimit(RLIMIT_AS, &limit) != 0))
       _exit(127);
-    execve(CONVERT_PROGRAM, argv.data(), environ);
+    execve(program.c_str(), argv.data(), environ);
     _exit(127);
   }
   if (pid < 0) {
@@ -399,8 +400,14 @@ TEST(ConvertProgram, OutputFollowsNoOtherUsersLinkInAStickyFolder) {
   const std::string home = folder.file("home"), own = home + "/own.lnz", input = home + "/cube.lnz";
   ASSERT_TRUE(std::filesystem::create_directory(home));
   writeFile(own, "the user's own file");
-  // A copy, since the user may not be able to enter the checkout.
+  // Copies of the example and of the program, since the user may not be
+  // able to enter the checkout or the build tree.
   std::filesystem::copy_file(kExamples + "cube.lnz", input);
+  const std::string programs = folder.file("bin"), program = programs + "/praxolin-convert";
+  ASSERT_TRUE(std::filesystem::create_directory(programs));
+  std::filesystem::copy_file(CONVERT_PROGRAM, program);
+  ASSERT_EQ(chmod(programs.c_str(), 0755), 0);
+  ASSERT_EQ(chmod(program.c_str(), 0755), 0);
   for (const std::string& path : {home, own, input}) ASSERT_EQ(chown(path.c_str(), kUser, kUser), 0);
   struct Case {
     const char* name;
@@ -419,7 +426,7 @@ TEST(ConvertProgram, OutputFollowsNoOtherUsersLinkInAStickyFolder) {
     ASSERT_EQ(symlink(own.c_str(), link.c_str()), 0);
     ASSERT_EQ(lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
     const std::string failure = runAsNobody([&]() -> std::string {
-      const Outcome run = runConvert(home, {input, link});
+      const Outcome run = runConvert(home, {input, link}, "", program);
       if (run.status != c.status || run.err != c.message)
         return "status " + std::to_string(run.status) + ", standard error \"" + run.err + "\"";
       return "";

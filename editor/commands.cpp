@@ -8,6 +8,7 @@
 
 #include "editor/editids.h"
 #include "editor/editor_state.h"
+#include "editor/recovery.h"
 #include "model/object_file.h"
 #include "model/view_transform.h"
 #include "platform/profile.h"
@@ -55,7 +56,9 @@ void openObject(HWND dialog, EditorState* state) {
       startReadingObject(&file, header);
       setFileName(state, name);
       fillLineList(state);
+      keepListedObject(state);
       updateTitle(state);
+      offerRecovery(dialog, state, false);
     }
   }
   invalidatePreview(state);
@@ -104,6 +107,7 @@ void newObject(EditorState* state) {
   clearHistory(state);
   state->lineTakenOut = false;
   WinSendDlgItemMsg(dialog, IDC_LINELIST, LM_DELETEALL, nullptr, nullptr);
+  keepListedObject(state);
   invalidatePreview(state);
 }
 

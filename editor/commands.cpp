@@ -56,7 +56,7 @@ void openObject(HWND dialog, EditorState* state) {
       startReadingObject(&file, header);
       setFileName(state, name);
       fillLineList(state);
-      keepListedObject(state);
+      keepListedFile(state);
       updateTitle(state);
       offerRecovery(dialog, state, false);
     }

@@ -103,5 +103,7 @@ bool hasUnsavedChanges(const EditorState* state) {
 
 void markSaved(EditorState* state) {
   state->history.savedAt = static_cast<std::ptrdiff_t>(state->history.done);
+  // The file now holds the list, and is where the recovery writer finds it.
+  keepListedFile(state);
   updateTitle(state);
 }

@@ -76,7 +76,7 @@ void loaderDone(HWND dialog, bool axesLoaded, EditorState* state) {
   }
   const bool fileNamed = state->fileName[0] != '\0';
   loadCommandLineObject(state);
-  keepListedObject(state);
+  keepListedFile(state);
   updateTitle(state);
   WinInvalidateRect(state->previewWindow, nullptr, FALSE);
   placeWindow(dialog, state);
@@ -119,7 +119,7 @@ MRESULT mainDialogProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       loaderDone(hwnd, LONGFROMMP(mp1) != 0, state);
       return WinDefDlgProc(hwnd, msg, mp1, mp2);
     case WM_RECOVERYKEPT:
-      noteRecoveryKept(state, LONGFROMMP(mp1) != 0);
+      noteRecoveryKept(state, LONGFROMMP(mp1));
       return nullptr;
     case WM_READY:
       signalReady();

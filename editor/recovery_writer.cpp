@@ -4,10 +4,15 @@
 // The writer holds the list's lines in the user's coordinates, last item
 // first (Add puts lines at the top, which is then the cheap end), two
 // bytes a coordinate: the editor's texts hold at most four digits. The main
-// thread hands over a whole list when an object is listed, and otherwise
-// the items that went in or out, in order; the writer applies them when it
-// is about to write. Sharing: everything in Writer above `lines` is kept
-// under the mutex; `lines` and the generation belong to the writer thread.
+// thread hands over where the whole list can be found when an object is
+// listed or saved, and otherwise the items that went in or out, in order;
+// the writer applies them when it is about to write. A list that is a file
+// just read or saved is handed over as the file's name and identity, which
+// costs the main thread nothing and the program no memory until the first
+// write; the writer reads the file then, and should it have changed in the
+// meantime, asks the main thread for the list's texts instead. Sharing:
+// everything in Writer above `lines` is kept under the mutex; `lines` and
+// the generation belong to the writer thread.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +26,7 @@
 #include <mutex>
 #include <thread>
 
+#include "editor/editids.h"
 #include "editor/editor_state.h"
 #include "editor/recovery.h"
 #include "editor/recovery_folder.h"
@@ -37,6 +43,14 @@ struct KeptLine {
 // lines; Save leaves such items out, and so does the copy.
 constexpr std::int16_t kNotALine = INT16_MIN;
 
+// Where the whole list is: in `lines`, or in the file `file` as it was
+// when `identity` was taken.
+struct Listed {
+  std::vector<KeptLine> lines;
+  std::string file;
+  struct stat identity {};
+};
+
 struct Event {
   bool insert;  // else the item at `index` went out
   LONG index;
@@ -48,7 +62,7 @@ struct Writer {
   std::condition_variable changed;
   std::thread thread;
   bool quit = false;
-  std::unique_ptr<std::vector<KeptLine>> listed;  // a whole list, replacing the writer's
+  std::unique_ptr<Listed> listed;  // a whole list, replacing the writer's
   std::vector<Event> events;                      // what changed after it
   bool wanted = false;  // there are unsaved changes, so a copy should be kept
   bool stale = false;   // the copy (if any) misses something
@@ -91,20 +105,56 @@ void markStale() {
   writer.stale = true;
 }
 
-// Brings the writer's lines up to date; false when an event does not fit
-// them, which would mean the copy no longer follows the list.
-bool applyEvents(std::unique_ptr<std::vector<KeptLine>> listed, const std::vector<Event>& events) {
-  if (listed) writer.lines = std::move(*listed);
+bool sameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+// Reads the listed file's lines into the writer's, as the object reader
+// read them (coordinates limited to the editor's range); false when the
+// file is no longer the one that was listed.
+bool readListedFile(const Listed& listed) {
+  ObjectFileReader file;
+  WireObject object;
+  clearObject(&object);
+  struct stat info {};
+  if (openObjectFile(listed.file.c_str(), &file, &object) != OBJ_OK || ::fstat(file.fd.get(), &info) != 0 ||
+      !sameFile(info, listed.identity))
+    return false;
+  std::vector<KeptLine>& lines = writer.lines;
+  lines.clear();
+  while (readObjectLines(&file, &object, true) > 0) {
+    for (const WireLine* line = object.head; line; line = line->next) {
+      const LineRecord& r = line->line;
+      lines.push_back({{static_cast<std::int16_t>(r.x1), static_cast<std::int16_t>(r.y1),
+                        static_cast<std::int16_t>(r.z1), static_cast<std::int16_t>(r.x2),
+                        static_cast<std::int16_t>(r.y2), static_cast<std::int16_t>(r.z2)}});
+    }
+    freeLines(&object);
+  }
+  std::reverse(lines.begin(), lines.end());
+  return true;
+}
+
+enum class Applied { Done, ListWanted, OutOfStep };
+
+// Brings the writer's lines up to date.
+Applied applyEvents(std::unique_ptr<Listed> listed, const std::vector<Event>& events) {
+  if (listed && listed->file.empty()) writer.lines = std::move(listed->lines);
+  if (listed && !listed->file.empty() && !readListedFile(*listed)) {
+    writer.lines.clear();
+    return Applied::ListWanted;
+  }
   std::vector<KeptLine>& lines = writer.lines;
   for (const Event& event : events) {
     const auto size = static_cast<LONG>(lines.size());
-    if (event.index < 0 || event.index > size || (!event.insert && event.index == size)) return false;
+    if (event.index < 0 || event.index > size || (!event.insert && event.index == size)) return Applied::OutOfStep;
     if (event.insert)
       lines.insert(lines.end() - event.index, event.line);
     else
       lines.erase(lines.end() - event.index - 1);
   }
-  return true;
+  return Applied::Done;
 }
 
 std::string describe(const std::string& what) { return what + ": " + std::strerror(errno); }
@@ -198,7 +248,7 @@ void writerThread() {
       writer.changed.wait_until(lock, due, [] { return writer.quit || !writer.wanted; });
       continue;
     }
-    std::unique_ptr<std::vector<KeptLine>> listed = std::move(writer.listed);
+    std::unique_ptr<Listed> listed = std::move(writer.listed);
     std::vector<Event> events = std::move(writer.events);
     writer.events.clear();
     const std::string document = writer.document;
@@ -207,8 +257,15 @@ void writerThread() {
     writer.stale = false;
     writer.lastWrite = Clock::now();
     lock.unlock();
-    std::string failure = applyEvents(std::move(listed), events) ? writeCopy(document, header)
-                                                                 : "the kept lines no longer follow the list";
+    const Applied applied = applyEvents(std::move(listed), events);
+    if (applied == Applied::ListWanted) {
+      // The main thread hands the list over again, and the write follows.
+      lock.lock();
+      WinPostMsg(dialog, WM_RECOVERYKEPT, MPFROMLONG(kListWanted), nullptr);
+      continue;
+    }
+    std::string failure = applied == Applied::Done ? writeCopy(document, header)
+                                                   : "the kept lines no longer follow the list";
     lock.lock();
     const bool kept = failure.empty();
     // Only the last copy written counts: a failed write leaves the one
@@ -221,23 +278,54 @@ void writerThread() {
 
 }  // namespace
 
+namespace {
+
+void handOver(std::unique_ptr<Listed> listed) {
+  std::lock_guard<std::mutex> lock(writer.mutex);
+  writer.listed = std::move(listed);
+  writer.events.clear();
+  markStale();
+  writer.changed.notify_all();
+}
+
+}  // namespace
+
+void keepListedFile(const EditorState* state) {
+  auto listed = std::make_unique<Listed>();
+  if (!state->fileName[0] || ::stat(state->fileName, &listed->identity) != 0) {
+    keepListedObject(state);
+    return;
+  }
+  listed->file = state->fileName;
+  handOver(std::move(listed));
+}
+
+void keepListedTexts(const EditorState* state) {
+  const HWND list = WinWindowFromID(state->dialogWindow, IDC_LINELIST);
+  const LONG count = LONGFROMMR(WinSendMsg(list, LM_QUERYITEMCOUNT, nullptr, nullptr));
+  auto listed = std::make_unique<Listed>();
+  listed->lines.resize(static_cast<std::size_t>(count));
+  for (LONG index = 0; index < count; ++index) {
+    WinSendMsg(list, LM_QUERYITEMTEXT, MPFROMITEMANDSIZE(index, sizeof textBuffer), MPFROMP(textBuffer));
+    listed->lines[static_cast<std::size_t>(count - 1 - index)] = keptLine(textBuffer);
+  }
+  handOver(std::move(listed));
+}
+
 void keepListedObject(const EditorState* state) {
-  auto listed = std::make_unique<std::vector<KeptLine>>();
+  auto listed = std::make_unique<Listed>();
   if (state->objectDisplay) {
     std::size_t count = 0;
     for (const WireLine* line = state->objectDisplay->head; line; line = line->next) ++count;
-    listed->resize(count);
-    auto at = listed->rbegin();
+    listed->lines.resize(count);
+    auto at = listed->lines.rbegin();
     for (const WireLine* line = state->objectDisplay->head; line; line = line->next, ++at) {
       const LineRecord& r = line->line;
       *at = {{static_cast<std::int16_t>(r.x1), static_cast<std::int16_t>(r.y1), static_cast<std::int16_t>(r.z1),
               static_cast<std::int16_t>(r.x2), static_cast<std::int16_t>(r.y2), static_cast<std::int16_t>(r.z2)}};
     }
   }
-  std::lock_guard<std::mutex> lock(writer.mutex);
-  writer.listed = std::move(listed);
-  writer.events.clear();
-  markStale();
+  handOver(std::move(listed));
 }
 
 void keepChanges(const std::vector<LineChange>& changes, bool undone) {
@@ -271,7 +359,12 @@ void keepRecoveryCurrent(const EditorState* state) {
   writer.changed.notify_all();
 }
 
-void noteRecoveryKept(EditorState* state, bool kept) {
+void noteRecoveryKept(EditorState* state, LONG report) {
+  if (report == kListWanted) {
+    keepListedTexts(state);
+    return;
+  }
+  const bool kept = report != 0;
   if (kept == !failing) return;
   failing = !kept;
   if (failing) {

@@ -2,15 +2,16 @@
 // of an editor that was killed (a real process, the recovery probe) offered
 // to the next one, two editors at once, the copy's removal once it is no
 // longer needed, and the copies and folders that must never be used.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <QApplication>
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -24,7 +25,6 @@
 #include "editor/recovery_record.h"
 #include "editor/tests/editor_session.h"
 #include "model/object_file.h"
-#include "tests/support/named_rows.h"
 #include "tests/support/peer_process.h"
 #include "tests/support/private_dev_shm.h"
 
@@ -309,6 +309,61 @@ TEST(TwoEditors, OnlyTheKilledOnesCopyIsOffered) {
   EXPECT_EQ(second.process.finish(), 0);
   EXPECT_EQ(recordsIn(home.recovery()), 1) << "the editor that ended normally left its copy, or the other's went";
 }
+
+// ---------------------------------------------------------------------------
+// The copy holds what the list shows, whichever way the writer came by the
+// list. Rows: what happens between the start with a file and the edits.
+
+struct ListRow {
+  const char* name;
+  std::function<void(Driver&, const std::string& file)> before;
+};
+
+class CopyOfTheList : public testing::TestWithParam<ListRow> {};
+
+// This process's copy, as its record names it; "" when there is none.
+std::string ownCopy() {
+  const std::string folder = recoveryFolder();
+  RecoveryRecord record;
+  if (!parseRecoveryRecord(contents(folder + "/" + recoveryPrefix(getpid(), processStart(getpid())) + "record"),
+                           &record)
+           .empty())
+    return "";
+  return contents(folder + "/" + record.copy);
+}
+
+TEST_P(CopyOfTheList, HoldsWhatTheListShows) {
+  EditorSession session;
+  const std::string file = session.folder.file("object.lnz");
+  const std::string screen = session.folder.file("screen.lnz");
+  writeNumberedObject(file, 50);
+  session.run({file}, [&](Driver& driver) {
+    ASSERT_TRUE(driver.waitUntilShown());
+    GetParam().before(driver, file);
+    driver.click(IDC_ADD);
+    driver.selectItem(10);
+    driver.click(IDC_DELETE);
+    bool written = false;
+    driver.gui([&] { written = writeList(editorState->dialogWindow, screen.c_str(), editorState); });
+    ASSERT_TRUE(written);
+    EXPECT_TRUE(eventually([&] { return ownCopy() == contents(screen); })) << "the copy differs from the list";
+    driver.quit();
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, CopyOfTheList,
+    testing::Values(ListRow{"EditsAfterTheStart", [](Driver&, const std::string&) {}},
+                    // The writer meant to read the list from the file; it
+                    // must notice that the file is no longer what was read.
+                    ListRow{"FileChangedOnDiskAfterItWasRead",
+                            [](Driver&, const std::string& file) { writeNumberedObject(file, 70); }},
+                    ListRow{"EditsAfterASave",
+                            [](Driver& driver, const std::string&) {
+                              driver.click(IDC_ADD);
+                              driver.command(IDM_SAVE);
+                            }}),
+    [](const testing::TestParamInfo<ListRow>& row) { return std::string(row.param.name); });
 
 // ---------------------------------------------------------------------------
 // The copy goes once the work is saved or given up, and stays while it is

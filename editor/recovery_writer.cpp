@@ -276,10 +276,6 @@ void writerThread() {
   }
 }
 
-}  // namespace
-
-namespace {
-
 void handOver(std::unique_ptr<Listed> listed) {
   std::lock_guard<std::mutex> lock(writer.mutex);
   writer.listed = std::move(listed);

@@ -271,8 +271,9 @@ INSTANTIATE_TEST_SUITE_P(Answers, KilledEditor,
                          [](const testing::TestParamInfo<KilledRow>& row) { return std::string(row.param.name); });
 
 // Two editors at work on two files; one is killed. Its copy is offered only
-// to an editor that opens its file or starts without one; the other's is
-// never offered while it runs, and goes when it ends normally.
+// to an editor that opens its file (by Open here; at start, above) or starts
+// without one; the other's is never offered while it runs, and goes when it
+// ends normally.
 TEST(TwoEditors, OnlyTheKilledOnesCopyIsOffered) {
   SharedStateHome home;
   const std::string a = home.file("a.lnz"), b = home.file("b.lnz");
@@ -286,13 +287,22 @@ TEST(TwoEditors, OnlyTheKilledOnesCopyIsOffered) {
   ASSERT_EQ(recordsIn(home.recovery()), 2);
 
   {
+    // Started on the other file: nothing to offer; then Open of the killed
+    // one's file offers its copy (kept for later here).
     EditorSession onB;
     home.use();
-    onB.run({b}, [](Driver& driver) {
+    onB.desktop.fileAnswers = {{a, DID_OK}};
+    onB.desktop.messageBoxAnswers = {MBID_CANCEL};
+    std::size_t boxesAtStart = 0;
+    onB.run({b}, [&](Driver& driver) {
       ASSERT_TRUE(driver.waitUntilShown());
+      driver.gui([&] { boxesAtStart = onB.desktop.messageBoxes.size(); });
+      driver.command(IDM_OPEN);
       driver.quit();
     });
-    EXPECT_EQ(onB.desktop.messageBoxes.size(), 0u) << onB.desktop.messageBoxes[0].text;
+    EXPECT_EQ(boxesAtStart, 0u);
+    ASSERT_EQ(onB.desktop.messageBoxes.size(), 1u);
+    EXPECT_EQ(onB.desktop.messageBoxes[0].text.find("Recover unsaved changes to " + a + " from "), 0u);
   }
   {
     EditorSession withoutFile;

@@ -14,6 +14,7 @@
 // everything in Writer above `lines` is kept under the mutex; `lines` and
 // the generation belong to the writer thread.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,6 +36,8 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+constexpr int kWriterNiceness = 10;
 
 struct KeptLine {
   std::int16_t v[6];
@@ -228,6 +231,10 @@ void removeCopy() {
 }
 
 void writerThread() {
+  // The copy is background work: on a busy machine the person's typing
+  // comes first. Should the system refuse, the writer runs at the normal
+  // priority, which costs only that.
+  ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kWriterNiceness);
   std::unique_lock<std::mutex> lock(writer.mutex);
   for (;;) {
     writer.changed.wait(lock, [] {

@@ -229,7 +229,9 @@ TEST_P(KilledEditor, NextStartOffersTheCopy) {
 
   EditorSession session;
   home.use();
+  // The offer, and for Yes the box after the Save.
   session.desktop.messageBoxAnswers = {row.answer};
+  if (row.answer == MBID_YES) session.desktop.messageBoxAnswers.push_back(MBID_OK);
   std::string title;
   session.run({file}, [&](Driver& driver) {
     ASSERT_TRUE(driver.waitUntilShown());
@@ -326,7 +328,7 @@ TEST(TwoEditors, OnlyTheKilledOnesCopyIsOffered) {
 
 struct ListRow {
   const char* name;
-  std::function<void(Driver&, const std::string& file)> before;
+  std::function<void(Driver&, EditorSession&, const std::string& file)> before;
 };
 
 class CopyOfTheList : public testing::TestWithParam<ListRow> {};
@@ -349,7 +351,7 @@ TEST_P(CopyOfTheList, HoldsWhatTheListShows) {
   writeNumberedObject(file, 50);
   session.run({file}, [&](Driver& driver) {
     ASSERT_TRUE(driver.waitUntilShown());
-    GetParam().before(driver, file);
+    GetParam().before(driver, session, file);
     driver.click(IDC_ADD);
     driver.selectItem(10);
     driver.click(IDC_DELETE);
@@ -363,14 +365,15 @@ TEST_P(CopyOfTheList, HoldsWhatTheListShows) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lists, CopyOfTheList,
-    testing::Values(ListRow{"EditsAfterTheStart", [](Driver&, const std::string&) {}},
+    testing::Values(ListRow{"EditsAfterTheStart", [](Driver&, EditorSession&, const std::string&) {}},
                     // The writer meant to read the list from the file; it
                     // must notice that the file is no longer what was read.
                     ListRow{"FileChangedOnDiskAfterItWasRead",
-                            [](Driver&, const std::string& file) { writeNumberedObject(file, 70); }},
+                            [](Driver&, EditorSession&, const std::string& file) { writeNumberedObject(file, 70); }},
                     ListRow{"EditsAfterASave",
-                            [](Driver& driver, const std::string&) {
+                            [](Driver& driver, EditorSession& session, const std::string&) {
                               driver.click(IDC_ADD);
+                              driver.gui([&] { session.desktop.messageBoxAnswers = {MBID_OK}; });
                               driver.command(IDM_SAVE);
                             }}),
     [](const testing::TestParamInfo<ListRow>& row) { return std::string(row.param.name); });
@@ -411,7 +414,12 @@ TEST_P(Removal, CopyFollowsTheUnsavedChanges) {
 INSTANTIATE_TEST_SUITE_P(
     Events, Removal,
     testing::Values(
-        RemovalRow{"Save", [](Driver& d, EditorSession&) { d.command(IDM_SAVE); }, false},
+        RemovalRow{"Save",
+                   [](Driver& d, EditorSession& s) {
+                     d.gui([&] { s.desktop.messageBoxAnswers = {MBID_OK}; });
+                     d.command(IDM_SAVE);
+                   },
+                   false},
         RemovalRow{"UndoBackToTheSavedState", [](Driver& d, EditorSession&) { d.command(IDM_UNDO); }, false},
         RemovalRow{"NewAnsweredNo",
                    [](Driver& d, EditorSession& s) {
@@ -563,7 +571,7 @@ TEST_P(LeftCopy, OnlyAWholeCopyOfTheUsersOwnIsOffered) {
   chmod((folder + "/" + record.copy).c_str(), 0600);
   GetParam().changeFiles(folder + "/" + record.copy, recordPath);
 
-  session.desktop.messageBoxAnswers = {MBID_YES};
+  if (GetParam().offered) session.desktop.messageBoxAnswers = {MBID_YES};
   LONG items = -1;
   testing::internal::CaptureStderr();
   session.run({}, [&](Driver& driver) {

@@ -28,6 +28,15 @@
 #include "tests/support/peer_process.h"
 #include "tests/support/private_dev_shm.h"
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define UNDER_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifndef UNDER_ADDRESS_SANITIZER
+#define UNDER_ADDRESS_SANITIZER 0
+#endif
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -215,6 +224,12 @@ class KilledEditor : public testing::TestWithParam<KilledRow> {};
 
 TEST_P(KilledEditor, NextStartOffersTheCopy) {
   const KilledRow& row = GetParam();
+#if defined(__SANITIZE_ADDRESS__) || UNDER_ADDRESS_SANITIZER
+  // Each step of the probe must answer within a peer's patience (10 s),
+  // which a million lines under AddressSanitizer do not allow; the row
+  // runs in the optimized builds.
+  if (row.lines > 100000) GTEST_SKIP() << "a million lines are too slow for a peer under AddressSanitizer";
+#endif
   SharedStateHome home;
   const std::string file = home.file("object.lnz");
   const std::string screen = home.file("screen.lnz");

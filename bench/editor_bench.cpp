@@ -5,9 +5,12 @@
 //                                                 <= 4 x readObjectFile of the file
 //   the program's peak resident memory           <= 3 x the file's size, less 5%
 //                                                    (1,000,000 lines)
-//   Add, Delete and Edit, each with the list's repaint
+//   Add, Delete and Edit, each with the list's repaint and the recovery
+//   copy's write it schedules (the object has unsaved changes throughout)
 //                                                 <= 10 ms at 100,000 lines; at 1,000,000
 //                                                    <= 5 ms and <= 1.5 x the 100,000 figure
+//   the recovery copy's write after an Add, on its own thread, from when it
+//   is due to its record replaced              <= 2 x writeObjectFile of the object
 //   Undo and Redo of a Delete in the middle       <= 10 ms
 //   a full repaint of the preview                 <= 100 ms
 //   Save                                          <= 2 x writeObjectFile of the object
@@ -46,9 +49,12 @@
 #include <map>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "editor/editids.h"
+#include "editor/recovery.h"
+#include "editor/recovery_folder.h"
 #include "editor/tests/editor_session.h"
 #include "model/object_file.h"
 #include "platform/testing/windows.h"
@@ -174,6 +180,39 @@ void registerEditorBenchmarks() {
           repaintList();
         },
         [] { driver->gui([] { send(IDM_UNDO); }); });
+  });
+  // The writer starts a write one interval after the change it is for;
+  // the write is over once the record names the new copy. The record is
+  // read in a loop from here, a file of a few hundred bytes.
+  add("RecoveryWrite", 5, [](benchmark::State& state, const std::string& name) {
+    const std::string record = recoveryFolder() + "/" + recoveryPrefix(getpid(), processStart(getpid())) + "record";
+    auto read = [&] {
+      std::ifstream file(record);
+      return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    };
+    // Whatever the benchmarks before left to write is written first.
+    for (std::string last = read();;) {
+      std::this_thread::sleep_for(kRecoveryInterval + std::chrono::milliseconds(500));
+      const std::string now = read();
+      if (now == last) break;
+      last = now;
+    }
+    double total = 0;
+    for (auto _ : state) {
+      const std::string before = read();
+      Clock::time_point changed;
+      driver->gui([&] {
+        send(IDC_ADD);
+        changed = Clock::now();
+      });
+      while (read() == before) std::this_thread::sleep_for(std::chrono::microseconds(200));
+      const double seconds = std::chrono::duration<double>(Clock::now() - (changed + kRecoveryInterval)).count();
+      state.SetIterationTime(seconds);
+      total += seconds;
+      // The next write is due one interval after the next Add, not sooner.
+      std::this_thread::sleep_for(kRecoveryInterval);
+    }
+    if (state.iterations() > 0) (*figures)[name] = total * 1e3 / static_cast<double>(state.iterations());
   });
   add("Save", 5, [](benchmark::State& state, const std::string& name) {
     driver->gui([] { std::snprintf(editorState->fileName, sizeof editorState->fileName, "%s", savePath.c_str()); });
@@ -494,6 +533,7 @@ void printSummary(const std::map<int, Figures>& editor, const std::map<int, Figu
       if (f.count(op)) report(op, size, f.at(op), 10, "10 ms");
     row("PreviewRepaint", 100, "100 ms");
     row("Save", 2 * write, "2 x writeObjectFile");
+    row("RecoveryWrite", 2 * write, "2 x writeObjectFile, off the main thread");
   }
   std::printf("%s\n", allMet ? "every goal met" : "some goals NOT MET");
 }

@@ -9,6 +9,7 @@
 #include "editor/editids.h"
 #include "editor/editor_state.h"
 #include "editor/object_recognition.h"
+#include "editor/recovery.h"
 #include "model/object_file.h"
 #include "model/view_transform.h"
 #include "platform/profile.h"
@@ -69,7 +70,9 @@ void openObject(HWND dialog, EditorState* state) {
       startReadingObject(&file, header);
       setFileName(state, name);
       fillLineList(state);
+      keepListedFile(state);
       updateTitle(state);
+      offerRecovery(dialog, state, false);
     }
   }
   invalidatePreview(state);
@@ -101,6 +104,7 @@ void newObject(EditorState* state) {
   clearHistory(state);
   state->lineTakenOut = false;
   WinSendDlgItemMsg(dialog, IDC_LINELIST, LM_DELETEALL, nullptr, nullptr);
+  keepListedObject(state);
   invalidatePreview(state);
 }
 

@@ -6,6 +6,7 @@
 // it remembers.
 #include "editor/editids.h"
 #include "editor/editor_state.h"
+#include "editor/recovery.h"
 
 namespace {
 
@@ -56,6 +57,7 @@ void endStep(EditorState* state, EditStep* step) {
   if (history.savedAt > static_cast<std::ptrdiff_t>(history.done)) history.savedAt = -1;
   history.steps.push_back(std::move(*step));
   ++history.done;
+  keepChanges(history.steps.back().changes, false);
   updateTitle(state);
 }
 
@@ -69,6 +71,7 @@ void undoStep(EditorState* state) {
     else
       putBackItem(state, *change);
   }
+  keepChanges(step.changes, true);
   restore(state, step.lineBefore, step.selectionBefore, step.takenOutBefore, step.movesLineUnderEdit);
 }
 
@@ -82,6 +85,7 @@ void redoStep(EditorState* state) {
     else
       takeOutItem(state, change.index);
   }
+  keepChanges(step.changes, false);
   restore(state, step.lineAfter, step.selectionAfter, step.takenOutAfter, step.movesLineUnderEdit);
 }
 
@@ -99,5 +103,7 @@ bool hasUnsavedChanges(const EditorState* state) {
 
 void markSaved(EditorState* state) {
   state->history.savedAt = static_cast<std::ptrdiff_t>(state->history.done);
+  // The file now holds the list, and is where the recovery writer finds it.
+  keepListedFile(state);
   updateTitle(state);
 }

@@ -7,6 +7,7 @@
 
 #include "editor/editids.h"
 #include "editor/editor_state.h"
+#include "editor/recovery.h"
 #include "model/object_file.h"
 #include "platform/dos.h"
 
@@ -73,13 +74,18 @@ void loaderDone(HWND dialog, bool axesLoaded, EditorState* state) {
     WinPostMsg(dialog, WM_QUIT, nullptr, nullptr);
     return;
   }
+  const bool fileNamed = state->fileName[0] != '\0';
   loadCommandLineObject(state);
+  keepListedFile(state);
   updateTitle(state);
   WinInvalidateRect(state->previewWindow, nullptr, FALSE);
   placeWindow(dialog, state);
   RECTL pane;
   if (WinQueryWindowRect(state->previewWindow, &pane)) WinInvalidateRect(state->previewWindow, &pane, FALSE);
   WinShowWindow(dialog, TRUE);
+  // What an editor that ended without saving kept aside: of this file, or
+  // of any, at a start without one.
+  offerRecovery(dialog, state, !fileNamed);
 }
 
 // Ends the editor after asking about unsaved changes; false when the person
@@ -112,6 +118,9 @@ MRESULT mainDialogProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_LOADERDONE:
       loaderDone(hwnd, LONGFROMMP(mp1) != 0, state);
       return WinDefDlgProc(hwnd, msg, mp1, mp2);
+    case WM_RECOVERYKEPT:
+      noteRecoveryKept(state, LONGFROMMP(mp1));
+      return nullptr;
     case WM_READY:
       signalReady();
       return nullptr;

@@ -5,6 +5,7 @@
 #include "editor/command_line.h"
 #include "editor/editids.h"
 #include "editor/editor_state.h"
+#include "editor/recovery.h"
 #include "editor/resources/resources.h"
 #include "platform/dos.h"
 
@@ -28,6 +29,7 @@ void shutDown(HWND dialog, HPOINTER icon, HACCEL keys) {
   WinDestroyAccelTable(keys);
   // The dialog's WM_DESTROY empties the edited object, the list and its links.
   WinDestroyWindow(dialog);
+  stopRecovery();
   WinDestroyMsgQueue(mainQueue);
   WinTerminate(anchorBlock);
   freeObject(&editorState->axesDisplay);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "editor/editor_state.h"
+#include "editor/recovery.h"
 
 std::string shownFileName(const EditorState* state) {
   if (!state->fileName[0]) return "Untitled";
@@ -13,9 +14,12 @@ std::string shownFileName(const EditorState* state) {
 
 void updateTitle(EditorState* state) {
   // "[*]" is where the desktop shows its mark of unsaved changes.
-  const std::string title = "Wireframe Object Editor - " + shownFileName(state) + "[*]";
+  std::string title = "Wireframe Object Editor - " + shownFileName(state) + "[*]";
+  if (recoveryFailing()) title += " - unsaved work is not being kept aside";
   WinSetWindowText(state->dialogWindow, title.c_str());
   WinSendMsg(state->dialogWindow, WM_SETTITLEMARK, MPFROMLONG(hasUnsavedChanges(state) ? TRUE : FALSE), nullptr);
+  // Every change of the object or of its name passes here.
+  keepRecoveryCurrent(state);
 }
 
 bool mayDiscardChanges(HWND dialog, EditorState* state) {

@@ -28,6 +28,10 @@ EditorSession::EditorSession() {
   // folder: this session's own, never the real one.
   if (const char* config = getenv("XDG_CONFIG_HOME")) previousConfigHome_ = config;
   setenv("XDG_CONFIG_HOME", folder.file("config").c_str(), 1);
+  // Recovery copies too: a session never meets the user's, nor another
+  // session's.
+  if (const char* state = getenv("XDG_STATE_HOME")) previousStateHome_ = state;
+  setenv("XDG_STATE_HOME", folder.file("state").c_str(), 1);
 }
 
 std::string EditorSession::example(const std::string& name) {
@@ -41,6 +45,11 @@ EditorSession::~EditorSession() {
     setenv("XDG_CONFIG_HOME", previousConfigHome_->c_str(), 1);
   } else {
     unsetenv("XDG_CONFIG_HOME");
+  }
+  if (previousStateHome_) {
+    setenv("XDG_STATE_HOME", previousStateHome_->c_str(), 1);
+  } else {
+    unsetenv("XDG_STATE_HOME");
   }
   if (chdir(previousFolder_.c_str()) != 0) std::perror("chdir");
 }

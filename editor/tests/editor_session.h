@@ -27,7 +27,7 @@ class EditorSession {
  public:
   // Makes the scratch folder and copies praxolin.dat into it; profiles that
   // are not in the folder are kept in its "config/praxolin" while the
-  // session lasts.
+  // session lasts, and recovery copies in its "state/praxolin/recovery".
   EditorSession();
   ~EditorSession();
 
@@ -47,6 +47,7 @@ class EditorSession {
 
  private:
   std::optional<std::string> previousConfigHome_;
+  std::optional<std::string> previousStateHome_;
   std::string previousFolder_;
 };
 

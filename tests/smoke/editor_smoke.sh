@@ -19,8 +19,10 @@ export QT_QPA_PLATFORM=xcb
 export LSAN_OPTIONS="suppressions=$(dirname "$(realpath "$0")")/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 work=$(mktemp -d)
-# Profiles go to this run's own configuration folder, not the real one.
+# Profiles go to this run's own configuration folder, not the real one, and
+# recovery copies of unsaved work to its own state folder.
 export XDG_CONFIG_HOME="$work/config"
+export XDG_STATE_HOME="$work/state"
 pid=
 cleanup() {
   [[ -n "$pid" ]] && kill "$pid" 2>/dev/null || true

@@ -1,6 +1,7 @@
 // praxolin-saver: the wireframe screen saver. Shows the objects named on the
-// command line, or those of a folder, turning and moving over a window of
-// its own; --frames draws frames offscreen and writes the last as PNG, for
+// command line, or those of a folder, turning and moving: in the window a
+// screen-saver host names (--window-id, $XSCREENSAVER_WINDOW), on the root
+// window, or in a window of its own; --frames draws frames offscreen and writes the last as PNG, for
 // tests and thumbnails. GNU conventions: --help and --version without a
 // display, a misused command line is status 2, no object at all status 1.
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include "platform/image_ps.h"
 #include "saver/flight.h"
 #include "saver/object_files.h"
+#include "saver/x_window.h"
 
 namespace {
 
@@ -33,7 +35,11 @@ constexpr const char* kUsage =
     "examples. Each object's settings give its copies, size, speeds and colour.\n"
     "\n"
     "      --folder DIR     show the *.lnz files of DIR\n"
-    "      --window         draw in a window of its own (the default)\n"
+    "      --window-id ID   draw in the X window ID (decimal or 0x hex), as\n"
+    "                       $XSCREENSAVER_WINDOW names it for a screen saver\n"
+    "      --root           draw on the root window\n"
+    "      --window         draw in a window of its own (the default when\n"
+    "                       $XSCREENSAVER_WINDOW is not set)\n"
     "      --fps N          frames per second (1-120, default 30)\n"
     "      --delay US       microseconds between frames (instead of --fps)\n"
     "      --seed N         start the random choices from N, for a repeatable run\n"
@@ -56,7 +62,11 @@ struct Options {
   long delayMicroseconds = 1000000 / 30;
   unsigned seed = 0;
   bool seeded = false;
-  long frames = 0;  // 0: run in a window
+  // Where to draw: the window a host named (0 with `root`: the root
+  // window), or a window of its own.
+  enum class Target { Unset, HostWindow, Root, OwnWindow } target = Target::Unset;
+  unsigned long window = 0;
+  long frames = 0;  // 0: draw on the screen
   std::string frameOut;
   int width = 640;
   int height = 480;
@@ -93,7 +103,10 @@ Request readCommandLine(int argc, char** argv, Options* options) {
     }
     if (argument == "--help") return Request::Help;
     if (argument == "--version") return Request::Version;
-    if (argument == "--window") continue;
+    if (argument == "--window" || argument == "--root") {
+      options->target = argument == "--root" ? Options::Target::Root : Options::Target::OwnWindow;
+      continue;
+    }
     // The rest take a value, as "--name value" or "--name=value".
     std::string name = argument, value;
     const std::size_t equals = argument.find('=');
@@ -102,14 +115,17 @@ Request readCommandLine(int argc, char** argv, Options* options) {
       value = argument.substr(equals + 1);
     }
     const bool known = name == "--folder" || name == "--fps" || name == "--delay" || name == "--seed" ||
-                       name == "--frames" || name == "--frame-out" || name == "--size";
+                       name == "--frames" || name == "--frame-out" || name == "--size" || name == "--window-id";
     if (!known) return misuse("unrecognized option '" + argument + "'");
     if (equals == std::string::npos) {
       if (i + 1 >= argc) return misuse("option '" + name + "' requires an argument");
       value = argv[++i];
     }
     long number = 0;
-    if (name == "--folder") {
+    if (name == "--window-id") {
+      if (!readWindowId(value, &options->window)) return misuse("invalid window ID '" + value + "'");
+      options->target = Options::Target::HostWindow;
+    } else if (name == "--folder") {
       options->folder = value;
     } else if (name == "--frame-out") {
       options->frameOut = value;
@@ -139,6 +155,13 @@ Request readCommandLine(int argc, char** argv, Options* options) {
   if (options->frames > 0 && options->frameOut.empty()) return misuse("--frames needs --frame-out FILE");
   if (options->frames == 0 && !options->frameOut.empty()) return misuse("--frame-out needs --frames N");
   if (!options->folder.empty() && !options->files.empty()) return misuse("name files or a --folder, not both");
+  // A screen-saver host names its window in the environment.
+  const char* hostWindow = std::getenv("XSCREENSAVER_WINDOW");
+  if (options->target == Options::Target::Unset && hostWindow && hostWindow[0]) {
+    if (!readWindowId(hostWindow, &options->window))
+      return misuse(std::string("invalid window ID '") + hostWindow + "' in XSCREENSAVER_WINDOW");
+    options->target = Options::Target::HostWindow;
+  }
   return Request::Run;
 }
 
@@ -239,6 +262,9 @@ int main(int argc, char** argv) {
   int status = 0;
   if (options.frames > 0) {
     status = writeFrames(objects, options);
+  } else if (options.target == Options::Target::HostWindow || options.target == Options::Target::Root) {
+    status = flyInXWindow(objects, options.target == Options::Target::Root ? 0 : options.window,
+                          options.delayMicroseconds);
   } else {
     QApplication application(argc, argv);
     SaverWindow window(objects, options.delayMicroseconds);

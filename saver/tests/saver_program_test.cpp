@@ -248,6 +248,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MisuseRow{"MissingValue", {"--seed"}, "option '--seed' requires an argument"},
                       MisuseRow{"BadNumber", {"--fps", "fast"}, "invalid frame rate 'fast'"},
                       MisuseRow{"FramesWithoutFile", {"--frames=3"}, "--frames needs --frame-out FILE"},
+                      MisuseRow{"BadWindowId", {"--window-id", "12ab"}, "invalid window ID '12ab'"},
                       MisuseRow{"BadSize", {"--frames", "1", "--frame-out", "a.png", "--size", "10by10"},
                                 "invalid size '10by10'"}),
     [](const auto& info) { return info.param.name; });

@@ -34,7 +34,7 @@ for file in bin/praxolin bin/praxolin-convert bin/praxolin-desktop-password bin/
             share/icons/hicolor/scalable/apps/praxolin.svg share/icons/hicolor/32x32/apps/praxolin.png \
             share/icons/hicolor/48x48/apps/praxolin.png share/icons/hicolor/64x64/apps/praxolin.png \
             share/icons/hicolor/128x128/apps/praxolin.png \
-            share/man/man1/praxolin.1.gz share/man/man1/praxolin-convert.1.gz share/man/man1/praxolin-desktop-password.1.gz share/man/man1/praxolin-lock.1.gz \
+            share/man/man1/praxolin.1.gz share/man/man1/praxolin-convert.1.gz share/man/man1/praxolin-desktop-password.1.gz share/man/man1/praxolin-lock.1.gz share/man/man1/praxolin-saver.1.gz \
             share/doc/praxolin/copyright share/doc/praxolin/changelog.gz \
             share/doc/praxolin/examples/cube.lnz include/tuvix/tuvix.h; do
   [[ -f "$prefix/$file" ]] || fail "$file is not installed"

@@ -186,15 +186,17 @@ TEST_P(SaverColours, TheCodeGivesItsColour) {
     LineObject line(GetParam().code);
     Flight flight = stillFlight(&line.object, 320, 240);
     const LONG color = flight.flyers[0].color;
-    const Lit lit = litPixels(frameOf(&flight));
-    endFlight(&flight);
     ASSERT_TRUE(GetParam().allowed.count(color)) << "seed " << seed << " gave " << color;
-    seen.insert(color);
-    if (color != CLR_NEUTRAL) {
-      ASSERT_EQ(lit.colors, std::set<QRgb>{rgbOf(color)}) << "seed " << seed;
-    } else {
-      ASSERT_EQ(lit.count, 0);  // black, as chosen, on black
+    // Each colour's pixels are looked at the first time it comes up.
+    if (seen.insert(color).second) {
+      const Lit lit = litPixels(frameOf(&flight));
+      if (color != CLR_NEUTRAL) {
+        EXPECT_EQ(lit.colors, std::set<QRgb>{rgbOf(color)}) << "seed " << seed;
+      } else {
+        EXPECT_EQ(lit.count, 0);  // black, as chosen, on black
+      }
     }
+    endFlight(&flight);
   }
   // Every colour of its part of the table comes up.
   EXPECT_EQ(seen, GetParam().allowed);

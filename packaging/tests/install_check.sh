@@ -27,13 +27,14 @@ done
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
-for file in bin/praxolin bin/praxolin-convert bin/praxolin-desktop-password bin/praxolin-lock share/praxolin/praxolin.dat \
+for file in bin/praxolin bin/praxolin-convert bin/praxolin-desktop-password bin/praxolin-lock bin/praxolin-saver \
+            share/praxolin/praxolin.dat \
             share/applications/praxolin.desktop share/mime/packages/praxolin-object.xml \
             share/thumbnailers/praxolin-convert.thumbnailer \
             share/icons/hicolor/scalable/apps/praxolin.svg share/icons/hicolor/32x32/apps/praxolin.png \
             share/icons/hicolor/48x48/apps/praxolin.png share/icons/hicolor/64x64/apps/praxolin.png \
             share/icons/hicolor/128x128/apps/praxolin.png \
-            share/man/man1/praxolin.1.gz share/man/man1/praxolin-convert.1.gz share/man/man1/praxolin-desktop-password.1.gz share/man/man1/praxolin-lock.1.gz \
+            share/man/man1/praxolin.1.gz share/man/man1/praxolin-convert.1.gz share/man/man1/praxolin-desktop-password.1.gz share/man/man1/praxolin-lock.1.gz share/man/man1/praxolin-saver.1.gz \
             share/doc/praxolin/copyright share/doc/praxolin/changelog.gz \
             share/doc/praxolin/examples/cube.lnz include/tuvix/tuvix.h; do
   [[ -f "$prefix/$file" ]] || fail "$file is not installed"
@@ -49,6 +50,13 @@ cd "$work/elsewhere"
 "$prefix/bin/praxolin-convert" "$prefix/share/doc/praxolin/examples/cube.lnz" cube.svg \
   || fail "praxolin-convert did not find the installed reference axes"
 grep -q '#ff00ff' cube.svg || fail "the picture has no pink X axis"
+
+# The screen saver from the same folder, for a user without objects of their
+# own: it shows the installed examples, which only their installed place
+# beside the program can give there.
+QT_QPA_PLATFORM=offscreen XDG_DATA_HOME="$work/data" "$prefix/bin/praxolin-saver" --frames 1 --frame-out saver.png \
+  || fail "praxolin-saver did not find the installed examples"
+[[ -s saver.png ]] || fail "praxolin-saver wrote no frame"
 
 # The editor from the same folder, in a real X server: its main window is
 # shown only once the reference axes are read (without them only an error

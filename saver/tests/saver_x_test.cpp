@@ -1,0 +1,309 @@
+// The saver as screen-saver hosts run it: drawing in a window that another
+// client owns (named by --window-id or $XSCREENSAVER_WINDOW) or on the root
+// window, following that window's size, and ending at once on SIGTERM or
+// quietly when the window goes away. On an Xvfb of the test's own.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/deadline.h"
+#include "tests/support/named_rows.h"
+#include "tests/support/run_as_nobody.h"
+#include "tests/support/x_session.h"
+
+// Xlib last: its macros (None, Status...) break GoogleTest's headers.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+using ::PrintTo;
+using namespace std::chrono_literals;
+
+constexpr unsigned long kRed = 0xFF0000;
+
+// A red cube, size 100, moving 400 pixels a second and bouncing.
+const char* kCubeHeader = "01_0100_0400_0400_10_10_10_02_0_N_";
+
+void writeCube(const std::string& path) {
+  std::ofstream out(path, std::ios::binary);
+  out << kCubeHeader << "\r\n";
+  const int c[8][3] = {{-500, -500, -500}, {500, -500, -500}, {500, 500, -500}, {-500, 500, -500},
+                       {-500, -500, 500},  {500, -500, 500},  {500, 500, 500},  {-500, 500, 500}};
+  const int edges[12][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6},
+                            {6, 7}, {7, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+  for (const auto& e : edges) {
+    char line[64];
+    std::snprintf(line, sizeof line, "%+06d %+06d %+06d %+06d %+06d %+06d_\r\n", c[e[0]][0], c[e[0]][1], c[e[0]][2],
+                  c[e[1]][0], c[e[1]][1], c[e[1]][2]);
+    out << line;
+  }
+}
+
+// The saver, started with `args` and `environment` added to ours.
+struct Saver {
+  pid_t pid = -1;
+  std::string errFile;
+
+  Saver(const std::string& folder, std::vector<std::string> args, const std::vector<std::string>& environment = {}) {
+    errFile = folder + "/saver.err";
+    args.insert(args.begin(), SAVER_PROGRAM);
+    std::vector<char*> argv;
+    for (std::string& s : args) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env = environment;
+    for (char** e = environ; *e; ++e)
+      if (std::string(*e).rfind("XSCREENSAVER_WINDOW=", 0) != 0) env.push_back(*e);
+    std::vector<char*> envp;
+    for (std::string& s : env) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    pid = fork();
+    if (pid == 0) {
+      const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (err < 0 || dup2(err, 2) < 0) _exit(127);
+      execve(SAVER_PROGRAM, argv.data(), envp.data());
+      _exit(127);
+    }
+  }
+  ~Saver() {
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+  std::string err() const {
+    std::ifstream in(errFile);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  // Waits for the end at most `patience`; the wait status, or -1.
+  int waitFor(std::chrono::milliseconds patience) {
+    int status = 0;
+    if (!waitBefore(pid, &status, std::chrono::steady_clock::now() + patience)) return -1;
+    pid = -1;
+    return status;
+  }
+};
+
+// What is drawn in a window: its lit pixels' colours and how far right and
+// down they reach.
+struct Seen {
+  std::set<unsigned long> colors;
+  int right = -1, bottom = -1;
+};
+
+Seen seenIn(Display* display, Window window) {
+  Seen seen;
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable) return seen;
+  // What the screen shows of the window: a window may reach beyond the
+  // screen, where it has no pixels to give.
+  int left = 0, top = 0;
+  Window child = 0;
+  const Window root = DefaultRootWindow(display);
+  XTranslateCoordinates(display, window, root, 0, 0, &left, &top, &child);
+  const int screenWidth = DisplayWidth(display, DefaultScreen(display));
+  const int screenHeight = DisplayHeight(display, DefaultScreen(display));
+  const int x0 = std::max(left, 0), y0 = std::max(top, 0);
+  const int x1 = std::min(left + attributes.width, screenWidth), y1 = std::min(top + attributes.height, screenHeight);
+  if (x1 <= x0 || y1 <= y0) return seen;
+  XImage* image = XGetImage(display, root, x0, y0, static_cast<unsigned>(x1 - x0), static_cast<unsigned>(y1 - y0),
+                            AllPlanes, ZPixmap);
+  if (!image) return seen;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const unsigned long pixel = XGetPixel(image, x - x0, y - y0) & 0xFFFFFF;
+      if (pixel == 0) continue;
+      seen.colors.insert(pixel);
+      seen.right = std::max(seen.right, x - left);
+      seen.bottom = std::max(seen.bottom, y - top);
+    }
+  XDestroyImage(image);
+  return seen;
+}
+
+// Looks at the window until `enough` holds of what is seen, for a few
+// seconds at most; the last sight.
+Seen watch(Display* display, Window window, const std::function<bool(const Seen&)>& enough) {
+  const Deadline deadline = std::chrono::steady_clock::now() + 5s;
+  Seen seen;
+  do {
+    std::this_thread::sleep_for(50ms);
+    seen = seenIn(display, window);
+  } while (!enough(seen) && std::chrono::steady_clock::now() < deadline);
+  return seen;
+}
+
+// A window of a client of the test's own, as a screen-saver host makes one:
+// black, mapped, and not placed by the window manager.
+Window hostWindow(Display* display, int width, int height) {
+  XSetWindowAttributes attributes{};
+  attributes.override_redirect = True;
+  attributes.background_pixel = BlackPixel(display, DefaultScreen(display));
+  const Window window = XCreateWindow(display, DefaultRootWindow(display), 10, 10, static_cast<unsigned>(width),
+                                      static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                                      CWOverrideRedirect | CWBackPixel, &attributes);
+  XMapRaised(display, window);
+  XSync(display, False);
+  return window;
+}
+
+std::string hex(Window window) {
+  char text[32];
+  std::snprintf(text, sizeof text, "0x%lx", window);
+  return text;
+}
+
+struct HostRow {
+  std::string name;
+  // The saver's options and environment for the window (0: the root).
+  std::function<std::vector<std::string>(Window)> args;
+  std::function<std::vector<std::string>(Window)> environment;
+  bool root = false;
+};
+
+std::vector<std::string> none(Window) { return {}; }
+
+class SaverHosts : public ::testing::TestWithParam<HostRow> {};
+
+// The objects show in their colour where the host said, and SIGTERM ends
+// the saver within a second, as hosts expect.
+TEST_P(SaverHosts, DrawsInTheWindowAndEndsOnSigterm) {
+  ScratchFolder folder;
+  writeCube(folder.file("cube.lnz"));
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  const Window window = GetParam().root ? DefaultRootWindow(display) : hostWindow(display, 320, 240);
+  std::vector<std::string> args = GetParam().args(window);
+  args.push_back(folder.file("cube.lnz"));
+  Saver saver(folder.path(), args, GetParam().environment(window));
+  const Seen seen = watch(display, window, [](const Seen& s) { return !s.colors.empty(); });
+  EXPECT_EQ(seen.colors, std::set<unsigned long>{kRed}) << saver.err();
+  ASSERT_EQ(kill(saver.pid, SIGTERM), 0);
+  const int status = saver.waitFor(1000ms);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "wait status " << status;
+  EXPECT_EQ(saver.err(), "");
+  if (!GetParam().root) XDestroyWindow(display, window);
+  XCloseDisplay(display);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hosts, SaverHosts,
+    ::testing::Values(
+        HostRow{"WindowIdInDecimal", [](Window w) { return std::vector<std::string>{"--window-id", std::to_string(w)}; },
+                none},
+        HostRow{"WindowIdInHex", [](Window w) { return std::vector<std::string>{"--window-id=" + hex(w)}; }, none},
+        HostRow{"XscreensaverWindow", none,
+                [](Window w) { return std::vector<std::string>{"XSCREENSAVER_WINDOW=" + hex(w)}; }},
+        HostRow{"RootWindow", [](Window) { return std::vector<std::string>{"--root"}; }, none, true}),
+    [](const auto& info) { return info.param.name; });
+
+// A small preview grown to a large window: the objects fly over all of it.
+TEST(SaverX, FollowsTheWindowsSize) {
+  ScratchFolder folder;
+  writeCube(folder.file("cube.lnz"));
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  const Window window = hostWindow(display, 160, 120);
+  Saver saver(folder.path(), {"--window-id", hex(window), folder.file("cube.lnz")});
+  Seen seen = watch(display, window, [](const Seen& s) { return !s.colors.empty(); });
+  ASSERT_FALSE(seen.colors.empty()) << saver.err();
+  EXPECT_LT(seen.right, 160);
+  XResizeWindow(display, window, 640, 480);
+  XSync(display, False);
+  seen = watch(display, window, [](const Seen& s) { return s.right >= 200 || s.bottom >= 160; });
+  EXPECT_TRUE(seen.right >= 200 || seen.bottom >= 160) << "drawn up to " << seen.right << ", " << seen.bottom;
+  XDestroyWindow(display, window);
+  XCloseDisplay(display);
+}
+
+// A host that destroys its window has ended the saver's turn.
+TEST(SaverX, EndsQuietlyWhenTheWindowGoesAway) {
+  ScratchFolder folder;
+  writeCube(folder.file("cube.lnz"));
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  const Window window = hostWindow(display, 200, 150);
+  Saver saver(folder.path(), {"--window-id", std::to_string(window), folder.file("cube.lnz")});
+  watch(display, window, [](const Seen& s) { return !s.colors.empty(); });
+  XDestroyWindow(display, window);
+  XSync(display, False);
+  const int status = saver.waitFor(1000ms);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+  EXPECT_EQ(saver.err(), "");
+  XCloseDisplay(display);
+}
+
+// The window named `name` under `parent`, at any depth, or 0.
+Window windowNamed(Display* display, Window parent, const std::string& name) {
+  char* title = nullptr;
+  const bool found = XFetchName(display, parent, &title) && title && name == title;
+  if (title) XFree(title);
+  if (found) return parent;
+  Window root = 0, up = 0, *children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(display, parent, &root, &up, &children, &count)) return 0;
+  Window match = 0;
+  for (unsigned i = 0; i < count && !match; ++i) match = windowNamed(display, children[i], name);
+  if (children) XFree(children);
+  return match;
+}
+
+// With no host, a window of its own.
+TEST(SaverX, DrawsInAWindowOfItsOwn) {
+  ScratchFolder folder;
+  writeCube(folder.file("cube.lnz"));
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  Saver saver(folder.path(), {"--window", folder.file("cube.lnz")}, {"QT_QPA_PLATFORM=xcb"});
+  Window window = 0;
+  const Deadline deadline = deadlineFromNow();
+  while (!window && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(50ms);
+    window = windowNamed(display, DefaultRootWindow(display), "Wireframe objects");
+  }
+  ASSERT_NE(window, 0u) << saver.err();
+  const Seen seen = watch(display, window, [](const Seen& s) { return !s.colors.empty(); });
+  EXPECT_EQ(seen.colors, std::set<unsigned long>{kRed}) << saver.err();
+  ASSERT_EQ(kill(saver.pid, SIGTERM), 0);
+  const int status = saver.waitFor(1000ms);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "wait status " << status;
+  XCloseDisplay(display);
+}
+
+// A window that is not there is an error with a reason.
+TEST(SaverX, AWindowThatIsNotThereIsAnError) {
+  ScratchFolder folder;
+  writeCube(folder.file("cube.lnz"));
+  Saver saver(folder.path(), {"--window-id", "0x7ffffff", folder.file("cube.lnz")});
+  const int status = saver.waitFor(5000ms);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "wait status " << status;
+  EXPECT_EQ(saver.err(), "praxolin-saver: there is no window 0x7ffffff\n");
+}
+
+// A window that goes while it is looked at is an X error; the test goes on
+// and fails on what it then sees, rather than Xlib ending it (and leaving
+// its X server behind).
+int ignoreXError(Display*, XErrorEvent*) { return 0; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  XSetErrorHandler(ignoreXError);
+  ::testing::InitGoogleTest(&argc, argv);
+  ::testing::AddGlobalTestEnvironment(new XSession);
+  return RUN_ALL_TESTS();
+}

@@ -166,3 +166,6 @@ int saveObjectAs(HWND dialog, FILEDLG* fileDialog, EditorState* state);
 bool writeList(HWND dialog, const char* fileName, const EditorState* state);
 void saveWindowPos(HWND dialog, EditorState* state);
 void handleCommand(HWND dialog, USHORT command, EditorState* state);
+// Greys Edit and Delete while no line is selected, and Undo and Redo at the
+// ends of the history; enables them otherwise.
+void updateCommandStates(const EditorState* state);

@@ -111,6 +111,7 @@ MRESULT mainDialogProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return initDialog(hwnd, state);
     case WM_LOADERDONE:
       loaderDone(hwnd, LONGFROMMP(mp1) != 0, state);
+      updateCommandStates(state);
       return WinDefDlgProc(hwnd, msg, mp1, mp2);
     case WM_READY:
       signalReady();
@@ -124,16 +125,21 @@ MRESULT mainDialogProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       // Every other command, DID_OK and DID_CANCEL included, ends here, so
       // Enter and Escape never close the dialog.
       handleCommand(hwnd, command, state);
+      updateCommandStates(state);
       return nullptr;
     }
     case WM_CONTROL:
       handleControl(hwnd, static_cast<USHORT>(SHORT1FROMMP(mp1)), static_cast<USHORT>(SHORT2FROMMP(mp1)), state);
+      updateCommandStates(state);
       return WinDefDlgProc(hwnd, msg, mp1, mp2);
     case WM_CLOSE:
       closeEditor(hwnd, state);
       return nullptr;
     case WM_CHAR:
-      if (handleKey(hwnd, mp1, mp2, state)) return MRFROMLONG(TRUE);
+      if (handleKey(hwnd, mp1, mp2, state)) {
+        updateCommandStates(state);
+        return MRFROMLONG(TRUE);
+      }
       return WinDefDlgProc(hwnd, msg, mp1, mp2);
     case WM_DESTROY:
       newObject(state);

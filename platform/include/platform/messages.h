@@ -135,3 +135,16 @@ constexpr USHORT SPBQ_DONOTUPDATE = 3;    // report the value as it stands
 constexpr USHORT SPBN_ENDSPIN = 0x20C;
 constexpr USHORT SPBN_CHANGE = 0x20D;
 constexpr USHORT SPBN_KILLFOCUS = 0x20F;
+
+// ---- Menu messages ----
+// Sent to a menu bar. First parameter: MPFROM2SHORT(item id, TRUE to look in
+// the pull-downs too). MM_SETITEMATTR's second parameter is
+// MPFROM2SHORT(mask, values): the attributes in the mask take the values'
+// bits, the others stay; the result is TRUE when the item was found.
+// MM_QUERYITEMATTR's second parameter is the mask; the result is the item's
+// attributes within it (0 for an item that is not there).
+constexpr ULONG MM_QUERYITEMATTR = 0x0191;
+constexpr ULONG MM_SETITEMATTR = 0x0192;
+
+// A disabled item is shown greyed and cannot be chosen.
+constexpr USHORT MIA_DISABLED = 0x4000;

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "editor/edit_history.h"
+#include "editor/preview_view.h"
 #include "model/node_pool.h"
 #include "model/object_file.h"
 #include "model/view_scene.h"
@@ -57,6 +58,7 @@ struct EditorState {
   EditHistory history;  // Add, Edit and Delete since the last Open or New
   bool lineTakenOut;    // the line under edit is one that Edit took out of the list
   bool readyNoted;      // the first paint with the window shown has posted WM_READY
+  PreviewView view;     // the preview's zoom and the drag under way
 };
 
 // Program-wide values.
@@ -91,6 +93,10 @@ void signalReady();
 
 // Marks the preview pane for a repaint.
 void invalidatePreview(const EditorState* state);
+// The preview's mouse and keyboard: true when the message was taken.
+bool handlePreviewInput(ULONG msg, MPARAM mp1, MPARAM mp2, EditorState* state);
+// Sets the model transform of a preview paint to the view's zoom.
+void applyPreviewZoom(const EditorState* state, HPS hps);
 
 // Line editing. Every line text is "( x1, y1, z1 ) - ( x2, y2, z2 )" with
 // each number a sign and at least four digits: 49 characters for the

@@ -9,6 +9,9 @@ DialogTemplate mainDialogTemplate() {
   const ULONG column = SS_TEXT | DT_CENTER | DT_VCENTER | WS_GROUP | WS_VISIBLE;
   const ULONG firstSpin = SPBS_NUMERICONLY | SPBS_MASTER | SPBS_FASTSPIN | WS_TABSTOP | WS_VISIBLE;
   const ULONG spin = firstSpin | WS_GROUP;
+  // The rotation goes round: 359 + 1 is 0.
+  const ULONG firstRotation = firstSpin | SPBS_WRAP;
+  const ULONG rotation = spin | SPBS_WRAP;
   const ULONG button = BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE;
   const auto green = ppColor(PP_FOREGROUNDCOLOR, 0, 210, 0);
   using C = ControlClass;
@@ -21,10 +24,9 @@ DialogTemplate mainDialogTemplate() {
               {C::Static, "X", IDC_LABEL_X, 33, 90, 20, 8, column, {}},
               {C::Static, "Y", IDC_LABEL_Y, 86, 90, 20, 8, column, {}},
               {C::Static, "Z", IDC_LABEL_Z, 139, 90, 20, 8, column, {}},
-              {C::Static, "", IDC_PREVIEW, 195, 69, 217, 143, SS_FGNDRECT | WS_GROUP | WS_CLIPSIBLINGS | WS_VISIBLE, {}},
-              {C::SpinButton, "", IDC_ROTATE_X, 110, 189, 48, 12, firstSpin, {}},
-              {C::SpinButton, "", IDC_ROTATE_Y, 110, 169, 48, 12, spin, {}},
-              {C::SpinButton, "", IDC_ROTATE_Z, 110, 149, 48, 12, spin, {}},
+              {C::SpinButton, "", IDC_ROTATE_X, 110, 189, 48, 12, firstRotation, {}},
+              {C::SpinButton, "", IDC_ROTATE_Y, 110, 169, 48, 12, rotation, {}},
+              {C::SpinButton, "", IDC_ROTATE_Z, 110, 149, 48, 12, rotation, {}},
               {C::SpinButton, "", IDC_START_X, 20, 103, 48, 12, spin, {}},
               {C::SpinButton, "", IDC_START_Y, 73, 103, 48, 12, spin, {}},
               {C::SpinButton, "", IDC_START_Z, 126, 103, 48, 12, spin, {}},
@@ -36,6 +38,9 @@ DialogTemplate mainDialogTemplate() {
               {C::Button, "~Delete", IDC_DELETE, 91, 20, 40, 14, button, {}},
               {C::ListBox, "", IDC_LINELIST, 137, 5, 278, 53, WS_TABSTOP | WS_VISIBLE,
                {ppText(PP_FONTNAMESIZE, "10.System Monospaced")}},
+              // The pane takes the focus (for the arrow keys) after the list,
+              // so the window still opens with the focus in a spin button.
+              {C::Static, "", IDC_PREVIEW, 195, 69, 217, 143, SS_FGNDRECT | WS_GROUP | WS_TABSTOP | WS_CLIPSIBLINGS | WS_VISIBLE, {}},
               {C::Static, "X Axis", IDC_AXIS_X, 63, 190, 34, 8, label, {ppColor(PP_FOREGROUNDCOLOR, 255, 0, 255)}},
               {C::Static, "Y Axis", IDC_AXIS_Y, 63, 170, 34, 8, label, {ppColor(PP_FOREGROUNDCOLOR, 0, 255, 255)}},
               {C::Static, "Z Axis", IDC_AXIS_Z, 63, 150, 34, 8, label, {ppColor(PP_FOREGROUNDCOLOR, 255, 255, 0)}},

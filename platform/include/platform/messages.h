@@ -30,6 +30,24 @@ constexpr ULONG WM_ERASEBACKGROUND = 79;
 constexpr ULONG WM_UPDATEFRAME = 0x0042;
 constexpr ULONG WM_CHAR = 0x7A;
 
+// Focus: sent to a window that gets the keyboard focus (second parameter
+// TRUE) and to one that loses it (FALSE).
+constexpr ULONG WM_SETFOCUS = 0x000F;
+
+// The pointer, sent to the window under it (or to the window that took the
+// press, while a button is held): first parameter MPFROM2SHORT(x, y) in
+// window coordinates (origin at the lower-left pixel, y upward); second
+// parameter MPFROM2SHORT(0, KC_SHIFT, KC_CTRL and KC_ALT as held). A double
+// click comes as press, release, WM_BUTTON1DBLCLK, release.
+constexpr ULONG WM_MOUSEMOVE = 0x0070;
+constexpr ULONG WM_BUTTON1DOWN = 0x0071;
+constexpr ULONG WM_BUTTON1UP = 0x0072;
+constexpr ULONG WM_BUTTON1DBLCLK = 0x0073;
+// A turn of the wheel: first parameter as the pointer messages; second
+// MPFROM2SHORT(distance, KC_ flags), the distance in 120ths of a notch,
+// positive away from the user.
+constexpr ULONG WM_MOUSEWHEEL = 0x0078;
+
 // Where a WM_COMMAND came from: the low half of its second parameter.
 constexpr USHORT CMDSRC_PUSHBUTTON = 1;
 constexpr USHORT CMDSRC_MENU = 2;

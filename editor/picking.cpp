@@ -3,6 +3,8 @@
 // a click beyond a segment's end does not pick it.
 #include "editor/picking.h"
 
+#include <cmath>
+
 namespace {
 
 double squaredDistanceToSegment(double px, double py, const LineRecord& line) {
@@ -22,16 +24,18 @@ double squaredDistanceToSegment(double px, double py, const LineRecord& line) {
 
 LONG pickLine(const WireObject* drawn, double atX, double atY, double tolerance) {
   if (!drawn) return -1;
+  // Most lines are far away: both their ends lie beyond one side of the
+  // square round the point, which whole-number comparisons tell.
+  const auto left = static_cast<LONG>(std::floor(atX - tolerance)), right = static_cast<LONG>(std::ceil(atX + tolerance));
+  const auto bottom = static_cast<LONG>(std::floor(atY - tolerance)), top = static_cast<LONG>(std::ceil(atY + tolerance));
   double best = tolerance * tolerance;
   LONG found = -1;
   LONG index = 0;
   for (const WireLine* line = drawn->head; line; line = line->next, ++index) {
     const LineRecord& l = line->line;
-    // Most lines are far away: their box, widened by the tolerance, does
-    // not hold the point, which costs four comparisons.
-    const double left = l.x1 < l.x2 ? l.x1 : l.x2, right = l.x1 < l.x2 ? l.x2 : l.x1;
-    const double bottom = l.y1 < l.y2 ? l.y1 : l.y2, top = l.y1 < l.y2 ? l.y2 : l.y1;
-    if (atX < left - tolerance || atX > right + tolerance || atY < bottom - tolerance || atY > top + tolerance) continue;
+    if ((l.x1 < left && l.x2 < left) || (l.x1 > right && l.x2 > right) || (l.y1 < bottom && l.y2 < bottom) ||
+        (l.y1 > top && l.y2 > top))
+      continue;
     const double distance = squaredDistanceToSegment(atX, atY, l);
     if (distance < best || (found < 0 && distance <= best)) {
       best = distance;

@@ -20,6 +20,7 @@
 
 #include "editor/edit_history.h"
 #include "editor/preview_view.h"
+#include "editor/window_layout.h"
 #include "model/node_pool.h"
 #include "model/object_file.h"
 #include "model/view_scene.h"
@@ -59,6 +60,7 @@ struct EditorState {
   bool lineTakenOut;    // the line under edit is one that Edit took out of the list
   bool readyNoted;      // the first paint with the window shown has posted WM_READY
   PreviewView view;     // the preview's zoom and the drag under way
+  WindowLayout layout;  // the controls' places at the start
 };
 
 // Program-wide values.
@@ -91,12 +93,21 @@ int loadReferenceAxes(EditorState* state);
 void notePreviewPainted(EditorState* state);
 void signalReady();
 
+// The window's layout (window_layout.cpp): the controls' places are
+// remembered at WM_INITDLG and laid out again on every WM_SIZE. The
+// objects' pane coordinates belong to the preview's rectangle at the start,
+// which queryModelPane gives (FALSE before it is known).
+void rememberLayout(HWND dialog, EditorState* state);
+void layOutDialog(HWND dialog, EditorState* state, SHORT oldWidth, SHORT oldHeight, SHORT width, SHORT height);
+BOOL queryModelPane(const EditorState* state, RECTL* pane);
+
 // Marks the preview pane for a repaint.
 void invalidatePreview(const EditorState* state);
 // The preview's mouse and keyboard: true when the message was taken.
 bool handlePreviewInput(ULONG msg, MPARAM mp1, MPARAM mp2, EditorState* state);
-// Sets the model transform of a preview paint to the view's zoom.
-void applyPreviewZoom(const EditorState* state, HPS hps);
+// Sets the model transform of a preview paint: from the pane's rectangle at
+// the start to `pane`, its rectangle now, and the view's zoom.
+void applyPreviewZoom(const EditorState* state, const RECTL& pane, HPS hps);
 
 // Line editing. Every line text is "( x1, y1, z1 ) - ( x2, y2, z2 )" with
 // each number a sign and at least four digits: 49 characters for the

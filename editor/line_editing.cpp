@@ -39,7 +39,7 @@ void setSpin(HWND dialog, USHORT id, LONG value) {
 // the product formed in double and truncated.
 float paneScale(const EditorState* state) {
   RECTL pane{};
-  WinQueryWindowRect(state->previewWindow, &pane);
+  queryModelPane(state, &pane);
   return static_cast<float>((pane.xRight < pane.yTop ? pane.xRight : pane.yTop) / 2000.0);
 }
 

@@ -19,6 +19,7 @@ MRESULT initDialog(HWND dialog, EditorState* state) {
   // The loader reads both handles, so they are in place before it starts.
   state->dialogWindow = dialog;
   state->previewWindow = WinWindowFromID(dialog, IDC_PREVIEW);
+  rememberLayout(dialog, state);
   std::atomic_ref<LONG>(state->busy).store(1, std::memory_order_release);
   WinSendMsg(dialog, WM_UPDATEFRAME, MPFROMLONG(FCF_MENU), nullptr);
   DosCreateThread(&state->loaderThreadId, loaderThread, reinterpret_cast<std::uintptr_t>(state), CREATE_READY,
@@ -59,6 +60,7 @@ void placeWindow(HWND dialog, EditorState* state) {
     y = (desktop.yTop - current.cy) / 2;
     cx = current.cx + 1;
     cy = current.cy + 1;
+    state->layout.slack = 1;
   }
   WinSetWindowUShort(dialog, QWS_XRESTORE, static_cast<USHORT>(x));
   WinSetWindowUShort(dialog, QWS_YRESTORE, static_cast<USHORT>(y));
@@ -141,6 +143,9 @@ MRESULT mainDialogProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         return MRFROMLONG(TRUE);
       }
       return WinDefDlgProc(hwnd, msg, mp1, mp2);
+    case WM_SIZE:
+      layOutDialog(hwnd, state, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1), SHORT1FROMMP(mp2), SHORT2FROMMP(mp2));
+      return nullptr;
     case WM_DESTROY:
       newObject(state);
       return WinDefDlgProc(hwnd, msg, mp1, mp2);

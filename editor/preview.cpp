@@ -69,13 +69,17 @@ void paint(HWND pane, EditorState* state) {
     return;
   }
   const ViewSettings view = viewOf(state);
-  applyPreviewZoom(state, hps);
-  drawAxesAndObject(&state->axesModel, state->axesDisplay, &state->objectModel, state->objectDisplay, view, rect,
+  // The objects are in the coordinates of the pane as it was at the start;
+  // the model transform brings them to its size now, and to the zoom.
+  RECTL model = rect;
+  queryModelPane(state, &model);
+  applyPreviewZoom(state, rect, hps);
+  drawAxesAndObject(&state->axesModel, state->axesDisplay, &state->objectModel, state->objectDisplay, view, model,
                     hps);
   // The selection lies over the white object, the line under edit over both.
-  if (state->objectDisplay && state->objectDisplay->head) drawSelection(state, view, rect, hps);
+  if (state->objectDisplay && state->objectDisplay->head) drawSelection(state, view, model, hps);
   if (state->lineDisplay && state->lineDisplay->head) {
-    runTransformChain(&state->lineModel, state->lineDisplay, view, rect);
+    runTransformChain(&state->lineModel, state->lineDisplay, view, model);
     GpiSetColor(hps, CLR_GREEN);
     drawLines(state->lineDisplay, hps);
   }

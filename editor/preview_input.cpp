@@ -26,6 +26,27 @@ constexpr double kPickTolerance = 4.0;
 constexpr double kZoomStep = 1.25;
 constexpr double kZoomLeast = 1.0 / 16, kZoomMost = 256.0;
 
+// Where a point of the objects' pane coordinates is drawn now: at
+// (x scale + shiftX, y scale + shiftY).
+struct Mapping {
+  double scale;
+  double shiftX;
+  double shiftY;
+};
+
+// The pane at the start fitted to the pane now (uniformly, centre on
+// centre, as the transform chain centres), then the zoom. Until the window
+// is resized or zoomed this is the identity, and the picture is exactly
+// the chain's.
+Mapping mappingOf(const EditorState* state, const RECTL& pane) {
+  RECTL model = pane;
+  queryModelPane(state, &model);
+  const double fit = std::min(static_cast<double>(pane.xRight) / model.xRight, static_cast<double>(pane.yTop) / model.yTop);
+  const PreviewView& view = state->view;
+  return {view.zoom * fit, view.zoom * (pane.xRight / 2 - fit * (model.xRight / 2)) + view.shiftX,
+          view.zoom * (pane.yTop / 2 - fit * (model.yTop / 2)) + view.shiftY};
+}
+
 POINTL pointerOf(MPARAM mp1) { return {SHORT1FROMMP(mp1), SHORT2FROMMP(mp1)}; }
 USHORT flagsOf(MPARAM mp2) { return static_cast<USHORT>(SHORT2FROMMP(mp2)); }
 
@@ -88,9 +109,11 @@ void zoomAboutCentre(EditorState* state, double factor) {
 // repaints the preview through LN_SELECT); -1 when no line is near.
 LONG pick(EditorState* state, POINTL at) {
   if (!state->objectDisplay || !state->objectDisplay->head) return -1;
-  const PreviewView& view = state->view;
-  const LONG index = pickLine(state->objectDisplay, (at.x - view.shiftX) / view.zoom, (at.y - view.shiftY) / view.zoom,
-                              kPickTolerance / view.zoom);
+  RECTL pane{};
+  WinQueryWindowRect(state->previewWindow, &pane);
+  const Mapping mapping = mappingOf(state, pane);
+  const LONG index = pickLine(state->objectDisplay, (at.x - mapping.shiftX) / mapping.scale,
+                              (at.y - mapping.shiftY) / mapping.scale, kPickTolerance / mapping.scale);
   if (index >= 0) selectItem(state->dialogWindow, index);
   return index;
 }
@@ -169,10 +192,10 @@ bool handlePreviewInput(ULONG msg, MPARAM mp1, MPARAM mp2, EditorState* state) {
   }
 }
 
-void applyPreviewZoom(const EditorState* state, HPS hps) {
-  const PreviewView& view = state->view;
-  const auto fixed = static_cast<FIXED>(std::lround(view.zoom * 65536.0));
-  const MATRIXLF matrix{fixed, 0, 0, 0, fixed, 0, static_cast<LONG>(std::lround(view.shiftX)),
-                        static_cast<LONG>(std::lround(view.shiftY)), 1};
+void applyPreviewZoom(const EditorState* state, const RECTL& pane, HPS hps) {
+  const Mapping mapping = mappingOf(state, pane);
+  const auto fixed = static_cast<FIXED>(std::lround(mapping.scale * 65536.0));
+  const MATRIXLF matrix{fixed, 0, 0, 0, fixed, 0, static_cast<LONG>(std::lround(mapping.shiftX)),
+                        static_cast<LONG>(std::lround(mapping.shiftY)), 1};
   GpiSetModelTransformMatrix(hps, 9, &matrix, TRANSFORM_REPLACE);
 }

@@ -18,7 +18,7 @@ DialogTemplate mainDialogTemplate() {
   return {IDD_MAIN,
           "Wireframe Object Editor",
           -55, -43, 419, 227,
-          FCF_TITLEBAR | FCF_SYSMENU | FCF_MINBUTTON,
+          FCF_TITLEBAR | FCF_SYSMENU | FCF_MINBUTTON | FCF_MAXBUTTON | FCF_SIZEBORDER,
           FS_DLGBORDER | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
           {
               {C::Static, "X", IDC_LABEL_X, 33, 90, 20, 8, column, {}},

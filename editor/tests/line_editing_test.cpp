@@ -31,7 +31,9 @@ LineRecord lineModel(Driver& d) {
 
 float paneScale(Driver& d) {
   RECTL pane{};
-  d.gui([&] { WinQueryWindowRect(editorState->previewWindow, &pane); });
+  // The objects keep the scale of the pane the window was made with, which
+  // it may have outgrown since (it opens a pixel larger).
+  d.gui([&] { queryModelPane(editorState, &pane); });
   return static_cast<float>(std::min(pane.xRight, pane.yTop) / 2000.0);
 }
 

@@ -125,7 +125,7 @@ std::string objectAgreesWithList(Driver& d) {
     const HWND list = WinWindowFromID(editorState->dialogWindow, IDC_LINELIST);
     const LONG count = LONGFROMMR(WinSendMsg(list, LM_QUERYITEMCOUNT, nullptr, nullptr));
     RECTL pane{};
-    WinQueryWindowRect(editorState->previewWindow, &pane);
+    queryModelPane(editorState, &pane);  // the pane the objects are scaled to
     const float scale = static_cast<float>(std::min(pane.xRight, pane.yTop) / 2000.0);
     const WireLine* model = editorState->objectModel.head;
     const WireLine* display = editorState->objectDisplay ? editorState->objectDisplay->head : nullptr;

@@ -34,6 +34,13 @@ constexpr ULONG WM_CHAR = 0x7A;
 // TRUE) and to one that loses it (FALSE).
 constexpr ULONG WM_SETFOCUS = 0x000F;
 
+// A dialog's client area changed size (the person resized or maximised a
+// frame with a sizing border): sent to the dialog procedure with
+// MPFROM2SHORT(old width, old height) and MPFROM2SHORT(new width, new
+// height), in pixels. The controls keep their places and sizes; the
+// procedure moves and sizes those that should take the room.
+constexpr ULONG WM_SIZE = 0x0007;
+
 // The pointer, sent to the window under it (or to the window that took the
 // press, while a button is held): first parameter MPFROM2SHORT(x, y) in
 // window coordinates (origin at the lower-left pixel, y upward); second

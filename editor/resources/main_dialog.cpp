@@ -13,7 +13,11 @@ DialogTemplate mainDialogTemplate() {
   const ULONG firstRotation = firstSpin | SPBS_WRAP;
   const ULONG rotation = spin | SPBS_WRAP;
   const ULONG button = BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE;
+  // The coloured labels keep the preview's hues, on a strip as dark as the
+  // preview's background: pink, cyan, yellow and green all read at 6.7:1
+  // or more there, where on the dialog's light grey yellow read at 1.07:1.
   const auto green = ppColor(PP_FOREGROUNDCOLOR, 0, 210, 0);
+  const auto strip = ppColor(PP_BACKGROUNDCOLOR, 0, 0, 0);
   using C = ControlClass;
   return {IDD_MAIN,
           "Wireframe Object Editor",
@@ -41,12 +45,12 @@ DialogTemplate mainDialogTemplate() {
               // The pane takes the focus (for the arrow keys) after the list,
               // so the window still opens with the focus in a spin button.
               {C::Static, "", IDC_PREVIEW, 195, 69, 217, 143, SS_FGNDRECT | WS_GROUP | WS_TABSTOP | WS_CLIPSIBLINGS | WS_VISIBLE, {}},
-              {C::Static, "X Axis", IDC_AXIS_X, 63, 190, 34, 8, label, {ppColor(PP_FOREGROUNDCOLOR, 255, 0, 255)}},
-              {C::Static, "Y Axis", IDC_AXIS_Y, 63, 170, 34, 8, label, {ppColor(PP_FOREGROUNDCOLOR, 0, 255, 255)}},
-              {C::Static, "Z Axis", IDC_AXIS_Z, 63, 150, 34, 8, label, {ppColor(PP_FOREGROUNDCOLOR, 255, 255, 0)}},
+              {C::Static, "X Axis", IDC_AXIS_X, 63, 190, 34, 8, label, {ppColor(PP_FOREGROUNDCOLOR, 255, 0, 255), strip}},
+              {C::Static, "Y Axis", IDC_AXIS_Y, 63, 170, 34, 8, label, {ppColor(PP_FOREGROUNDCOLOR, 0, 255, 255), strip}},
+              {C::Static, "Z Axis", IDC_AXIS_Z, 63, 150, 34, 8, label, {ppColor(PP_FOREGROUNDCOLOR, 255, 255, 0), strip}},
               {C::Static, "Picture Rotation:", IDC_ROTATION, 7, 203, 89, 8, label, {ppColor(PP_FOREGROUNDCOLOR, 0, 0, 0)}},
-              {C::Static, "Line Controls:", IDC_LINECTRLS, 7, 132, 80, 8, label, {green}},
-              {C::Static, "End Point", IDC_ENDPOINT, 78, 78, 56, 8, label, {green}},
-              {C::Static, "Start Point", IDC_STARTPOINT, 75, 120, 52, 8, label, {green}},
+              {C::Static, "Line Controls:", IDC_LINECTRLS, 7, 132, 80, 8, label, {green, strip}},
+              {C::Static, "End Point", IDC_ENDPOINT, 78, 78, 56, 8, label, {green, strip}},
+              {C::Static, "Start Point", IDC_STARTPOINT, 75, 120, 52, 8, label, {green, strip}},
           }};
 }

@@ -66,6 +66,7 @@ constexpr LONG QWS_YRESTORE = -22;
 
 // ---- Presentation parameters of controls ----
 constexpr ULONG PP_FOREGROUNDCOLOR = 1;  // value: RGB as 0x00RRGGBB
+constexpr ULONG PP_BACKGROUNDCOLOR = 3;  // value: RGB as 0x00RRGGBB; the control's whole rectangle
 constexpr ULONG PP_FONTNAMESIZE = 15;    // value: "<points>.<face name>"
 
 // ---- Dialog results ----

@@ -19,6 +19,8 @@
 #include <string>
 
 #include "editor/edit_history.h"
+#include "editor/preview_view.h"
+#include "editor/window_layout.h"
 #include "model/node_pool.h"
 #include "model/object_file.h"
 #include "model/view_scene.h"
@@ -57,6 +59,8 @@ struct EditorState {
   EditHistory history;  // Add, Edit and Delete since the last Open or New
   bool lineTakenOut;    // the line under edit is one that Edit took out of the list
   bool readyNoted;      // the first paint with the window shown has posted WM_READY
+  PreviewView view;     // the preview's zoom and the drag under way
+  WindowLayout layout;  // the controls' places at the start
 };
 
 // Program-wide values.
@@ -89,8 +93,21 @@ int loadReferenceAxes(EditorState* state);
 void notePreviewPainted(EditorState* state);
 void signalReady();
 
+// The window's layout (window_layout.cpp): the controls' places are
+// remembered at WM_INITDLG and laid out again on every WM_SIZE. The
+// objects' pane coordinates belong to the preview's rectangle at the start,
+// which queryModelPane gives (FALSE before it is known).
+void rememberLayout(HWND dialog, EditorState* state);
+void layOutDialog(HWND dialog, EditorState* state, SHORT oldWidth, SHORT oldHeight, SHORT width, SHORT height);
+BOOL queryModelPane(const EditorState* state, RECTL* pane);
+
 // Marks the preview pane for a repaint.
 void invalidatePreview(const EditorState* state);
+// The preview's mouse and keyboard: true when the message was taken.
+bool handlePreviewInput(ULONG msg, MPARAM mp1, MPARAM mp2, EditorState* state);
+// Sets the model transform of a preview paint: from the pane's rectangle at
+// the start to `pane`, its rectangle now, and the view's zoom.
+void applyPreviewZoom(const EditorState* state, const RECTL& pane, HPS hps);
 
 // Line editing. Every line text is "( x1, y1, z1 ) - ( x2, y2, z2 )" with
 // each number a sign and at least four digits: 49 characters for the
@@ -170,3 +187,6 @@ int saveObjectAs(HWND dialog, EditorState* state);
 bool writeList(HWND dialog, const char* fileName, const EditorState* state, int* error);
 void saveWindowPos(HWND dialog, EditorState* state);
 void handleCommand(HWND dialog, USHORT command, EditorState* state);
+// Greys Edit and Delete while no line is selected, and Undo and Redo at the
+// ends of the history; enables them otherwise.
+void updateCommandStates(const EditorState* state);

@@ -39,7 +39,7 @@ void setSpin(HWND dialog, USHORT id, LONG value) {
 // the product formed in double and truncated.
 float paneScale(const EditorState* state) {
   RECTL pane{};
-  WinQueryWindowRect(state->previewWindow, &pane);
+  queryModelPane(state, &pane);
   return static_cast<float>((pane.xRight < pane.yTop ? pane.xRight : pane.yTop) / 2000.0);
 }
 
@@ -226,6 +226,10 @@ void deleteLine(HWND dialog, EditorState* state) {
   EditStep step;
   beginStep(state, &step, false);
   step.changes.push_back(takeOutItem(state, index));
+  // The line that takes its place is selected (the one above when the last
+  // went), so Delete can be pressed again.
+  const LONG count = LONGFROMMR(WinSendDlgItemMsg(dialog, IDC_LINELIST, LM_QUERYITEMCOUNT, nullptr, nullptr));
+  if (count > 0) selectItem(dialog, index < count ? index : count - 1);
   invalidatePreview(state);
   endStep(state, &step);
 }

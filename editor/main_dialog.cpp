@@ -20,6 +20,7 @@ MRESULT initDialog(HWND dialog, EditorState* state) {
   // The loader reads both handles, so they are in place before it starts.
   state->dialogWindow = dialog;
   state->previewWindow = WinWindowFromID(dialog, IDC_PREVIEW);
+  rememberLayout(dialog, state);
   std::atomic_ref<LONG>(state->busy).store(1, std::memory_order_release);
   WinSendMsg(dialog, WM_UPDATEFRAME, MPFROMLONG(FCF_MENU), nullptr);
   DosCreateThread(&state->loaderThreadId, loaderThread, reinterpret_cast<std::uintptr_t>(state), CREATE_READY,
@@ -60,6 +61,7 @@ void placeWindow(HWND dialog, EditorState* state) {
     y = (desktop.yTop - current.cy) / 2;
     cx = current.cx + 1;
     cy = current.cy + 1;
+    state->layout.slack = 1;
   }
   WinSetWindowUShort(dialog, QWS_XRESTORE, static_cast<USHORT>(x));
   WinSetWindowUShort(dialog, QWS_YRESTORE, static_cast<USHORT>(y));
@@ -117,6 +119,7 @@ MRESULT mainDialogProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return initDialog(hwnd, state);
     case WM_LOADERDONE:
       loaderDone(hwnd, LONGFROMMP(mp1) != 0, state);
+      updateCommandStates(state);
       return WinDefDlgProc(hwnd, msg, mp1, mp2);
     case WM_RECOVERYKEPT:
       noteRecoveryKept(state, LONGFROMMP(mp1));
@@ -133,17 +136,25 @@ MRESULT mainDialogProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       // Every other command, DID_OK and DID_CANCEL included, ends here, so
       // Enter and Escape never close the dialog.
       handleCommand(hwnd, command, state);
+      updateCommandStates(state);
       return nullptr;
     }
     case WM_CONTROL:
       handleControl(hwnd, static_cast<USHORT>(SHORT1FROMMP(mp1)), static_cast<USHORT>(SHORT2FROMMP(mp1)), state);
+      updateCommandStates(state);
       return WinDefDlgProc(hwnd, msg, mp1, mp2);
     case WM_CLOSE:
       closeEditor(hwnd, state);
       return nullptr;
     case WM_CHAR:
-      if (handleKey(hwnd, mp1, mp2, state)) return MRFROMLONG(TRUE);
+      if (handleKey(hwnd, mp1, mp2, state)) {
+        updateCommandStates(state);
+        return MRFROMLONG(TRUE);
+      }
       return WinDefDlgProc(hwnd, msg, mp1, mp2);
+    case WM_SIZE:
+      layOutDialog(hwnd, state, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1), SHORT1FROMMP(mp2), SHORT2FROMMP(mp2));
+      return nullptr;
     case WM_DESTROY:
       newObject(state);
       return WinDefDlgProc(hwnd, msg, mp1, mp2);

@@ -326,7 +326,7 @@ int fillLineList(EditorState* state) {
     reader.reading = false;
     return 0;
   }
-  reader.scale = WinQueryWindowRect(state->previewWindow, &reader.pane) != FALSE;
+  reader.scale = queryModelPane(state, &reader.pane) != FALSE;
   reader.paneKnown = true;
   reader.changed.notify_all();
 

@@ -44,6 +44,17 @@ void drawSelection(const EditorState* state, const ViewSettings& view, const REC
   drawLine(hps, drawn.line);
 }
 
+// A pale frame round the pane while it has the focus, where the arrow keys
+// turn the object.
+void drawFocusFrame(HPS hps, const RECTL& pane) {
+  const MATRIXLF identity{MAKEFIXED(1, 0), 0, 0, 0, MAKEFIXED(1, 0), 0, 0, 0, 1};
+  GpiSetModelTransformMatrix(hps, 9, &identity, TRANSFORM_REPLACE);
+  GpiSetColor(hps, CLR_PALEGRAY);
+  const POINTL corners[5] = {{0, 0}, {pane.xRight - 1, 0}, {pane.xRight - 1, pane.yTop - 1}, {0, pane.yTop - 1}, {0, 0}};
+  GpiMove(hps, &corners[0]);
+  for (int i = 1; i < 5; ++i) GpiLine(hps, &corners[i]);
+}
+
 void paint(HWND pane, EditorState* state) {
   const HPS hps = WinBeginPaint(pane, nullptr, nullptr);
   if (!hps) return;
@@ -58,15 +69,21 @@ void paint(HWND pane, EditorState* state) {
     return;
   }
   const ViewSettings view = viewOf(state);
-  drawAxesAndObject(&state->axesModel, state->axesDisplay, &state->objectModel, state->objectDisplay, view, rect,
+  // The objects are in the coordinates of the pane as it was at the start;
+  // the model transform brings them to its size now, and to the zoom.
+  RECTL model = rect;
+  queryModelPane(state, &model);
+  applyPreviewZoom(state, rect, hps);
+  drawAxesAndObject(&state->axesModel, state->axesDisplay, &state->objectModel, state->objectDisplay, view, model,
                     hps);
   // The selection lies over the white object, the line under edit over both.
-  if (state->objectDisplay && state->objectDisplay->head) drawSelection(state, view, rect, hps);
+  if (state->objectDisplay && state->objectDisplay->head) drawSelection(state, view, model, hps);
   if (state->lineDisplay && state->lineDisplay->head) {
-    runTransformChain(&state->lineModel, state->lineDisplay, view, rect);
+    runTransformChain(&state->lineModel, state->lineDisplay, view, model);
     GpiSetColor(hps, CLR_GREEN);
     drawLines(state->lineDisplay, hps);
   }
+  if (WinQueryFocus(HWND_DESKTOP) == pane) drawFocusFrame(hps, rect);
   WinEndPaint(hps);
   notePreviewPainted(state);
 }
@@ -83,6 +100,7 @@ MRESULT previewWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_ERASEBACKGROUND:
       return MRFROMLONG(FALSE);
     default:
+      if (handlePreviewInput(msg, mp1, mp2, editorState)) return MRFROMLONG(TRUE);
       return previousPreviewProc(hwnd, msg, mp1, mp2);
   }
 }

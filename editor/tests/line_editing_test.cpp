@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "editor/editids.h"
+#include "platform/image_ps.h"
 #include "editor/tests/editor_session.h"
 #include "platform/testing/windows.h"
 #include "tests/support/named_rows.h"
@@ -30,7 +31,9 @@ LineRecord lineModel(Driver& d) {
 
 float paneScale(Driver& d) {
   RECTL pane{};
-  d.gui([&] { WinQueryWindowRect(editorState->previewWindow, &pane); });
+  // The objects keep the scale of the pane the window was made with, which
+  // it may have outgrown since (it opens a pixel larger).
+  d.gui([&] { queryModelPane(editorState, &pane); });
   return static_cast<float>(std::min(pane.xRight, pane.yTop) / 2000.0);
 }
 
@@ -263,6 +266,7 @@ TEST(Editing, DeleteRemovesTheItemAndBothItsLines) {
   EditorSession session;
   std::vector<std::string> before, after;
   int modelLines = -1;
+  LONG selectionAfter = -2;
   QImage selected, deleted;
   session.run({session.example("cube.lnz")}, [&](Driver& d) {
     if (!d.waitUntilShown()) return;
@@ -271,6 +275,7 @@ TEST(Editing, DeleteRemovesTheItemAndBothItsLines) {
     selected = d.paintPreview();
     d.click(IDC_DELETE);
     deleted = d.paintPreview();
+    selectionAfter = d.selection();
     for (LONG i = 0; i < d.itemCount(); ++i) after.push_back(d.itemText(i));
     d.gui([&] {
       modelLines = 0;
@@ -282,7 +287,17 @@ TEST(Editing, DeleteRemovesTheItemAndBothItsLines) {
   EXPECT_EQ(after, before);
   EXPECT_EQ(modelLines, 11);
   EXPECT_GT(countPixels(selected, CLR_RED), 0);
-  EXPECT_EQ(countPixels(deleted, CLR_RED), 0);
+  // The line that took the deleted one's place is selected and drawn red
+  // now; the deleted line's pixels are red no more.
+  EXPECT_EQ(selectionAfter, 0);
+  EXPECT_GT(countPixels(deleted, CLR_RED), 0);
+  QRgb red;
+  ASSERT_TRUE(colorOfIndex(CLR_RED, &red));
+  int noLongerRed = 0;
+  for (int y = 0; y < selected.height(); ++y)
+    for (int x = 0; x < selected.width(); ++x)
+      if (selected.pixel(x, y) == red && deleted.pixel(x, y) != red) ++noLongerRed;
+  EXPECT_GT(noLongerRed, 0);
 }
 
 TEST(Editing, TextThatIsNotANumberNeverReachesTheLine) {

@@ -41,9 +41,9 @@ std::vector<FakeItem> items;
 
 HWND WinWindowFromID(HWND parent, ULONG id) { return parent == kDialog && id == IDC_LINELIST ? kList : 0; }
 
-BOOL WinQueryWindowRect(HWND hwnd, RECTL* rect) {
-  if (hwnd != kPreview) return FALSE;
-  *rect = kPane;
+// The pane the objects are scaled to, as the window layout keeps it.
+BOOL queryModelPane(const EditorState*, RECTL* pane) {
+  *pane = kPane;
   return TRUE;
 }
 

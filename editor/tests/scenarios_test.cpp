@@ -125,7 +125,7 @@ std::string objectAgreesWithList(Driver& d) {
     const HWND list = WinWindowFromID(editorState->dialogWindow, IDC_LINELIST);
     const LONG count = LONGFROMMR(WinSendMsg(list, LM_QUERYITEMCOUNT, nullptr, nullptr));
     RECTL pane{};
-    WinQueryWindowRect(editorState->previewWindow, &pane);
+    queryModelPane(editorState, &pane);  // the pane the objects are scaled to
     const float scale = static_cast<float>(std::min(pane.xRight, pane.yTop) / 2000.0);
     const WireLine* model = editorState->objectModel.head;
     const WireLine* display = editorState->objectDisplay ? editorState->objectDisplay->head : nullptr;
@@ -239,7 +239,7 @@ const Scenario kScenarios[] = {
     {"NewCancelKeepsEverything", "three.lnz", {"add", "new"}, {MBID_CANCEL}, {}, {"Save changes to three.lnz?"},
      true, {Z, A, B, C}, 0, kTitle + "three.lnz*", "three.lnz", kThree},
     {"OpenCancelShowsNoFileDialog", "three.lnz", {"select 2", "delete", "open"}, {MBID_CANCEL}, {},
-     {"Save changes to three.lnz?"}, true, {A, B}, LIT_NONE, kTitle + "three.lnz*", "three.lnz", kThree},
+     {"Save changes to three.lnz?"}, true, {A, B}, 1, kTitle + "three.lnz*", "three.lnz", kThree},
     {"OpenNoReadsTheOtherFile", "", {"add", "open"}, {MBID_NO}, {"three.lnz"}, {"Save changes to Untitled?"}, true,
      {A, B, C}, LIT_NONE, kTitle + "three.lnz", "", ""},
     {"ExitYesSavesAndEnds", "three.lnz", {"select 0", "delete", "exit"}, {MBID_YES}, {},
@@ -263,7 +263,7 @@ const Scenario kScenarios[] = {
     {"UndoDeletePutsTheLineBackSelected", "three.lnz", {"select 1", "delete", "undo"}, {}, {}, {}, true, {A, B, C},
      1, kTitle + "three.lnz", "", ""},
     {"RedoDeleteTakesItOutAgain", "three.lnz", {"select 1", "delete", "undo", "redo"}, {}, {}, {}, true, {A, C},
-     LIT_NONE, kTitle + "three.lnz*", "", ""},
+     1, kTitle + "three.lnz*", "", ""},
     {"UndoEditPutsTheLineBackInItsPlace", "three.lnz", {"select 2", "edit", "undo"}, {}, {}, {}, true, {A, B, C}, 2,
      kTitle + "three.lnz", "", ""},
     {"EditAfterAnUndoneEditPutsNothingBack", "three.lnz", {"select 2", "edit", "undo", "select 0", "edit"}, {}, {},
@@ -275,7 +275,7 @@ const Scenario kScenarios[] = {
      {}, {}, {}, true, {A, B, C}, 0, kTitle + "three.lnz", "", ""},
     {"RedoEverythingAgain", "three.lnz",
      {"select 0", "edit", "select 1", "delete", "undo", "undo", "redo", "redo", "redo"}, {}, {}, {}, true, {B},
-     LIT_NONE, kTitle + "three.lnz*", "", ""},
+     0, kTitle + "three.lnz*", "", ""},
     {"ANewStepEndsRedo", "three.lnz", {"select 0", "delete", "undo", "add", "redo"}, {}, {}, {}, true, {Z, A, B, C},
      0, kTitle + "three.lnz*", "", ""},
     {"UndoPastTheSaveMarksTheChange", "three.lnz", {"add", "save", "undo"}, {}, {},
@@ -284,7 +284,7 @@ const Scenario kScenarios[] = {
     {"RedoToTheSaveClearsTheMark", "three.lnz", {"add", "save", "undo", "redo"}, {}, {},
      {"File {}/three.lnz saved."}, true, {Z, A, B, C}, 0, kTitle + "three.lnz", "", ""},
     {"SavePointDroppedByANewStepStaysChanged", "three.lnz", {"add", "save", "undo", "select 0", "delete"}, {}, {},
-     {"File {}/three.lnz saved."}, true, {B, C}, LIT_NONE, kTitle + "three.lnz*", "", ""},
+     {"File {}/three.lnz saved."}, true, {B, C}, 0, kTitle + "three.lnz*", "", ""},
     {"OpenStartsTheHistoryAgain", "", {"add", "saveas", "open", "undo"}, {}, {"first.lnz", "three.lnz"},
      {"File {}/first.lnz saved."}, true, {A, B, C}, LIT_NONE, kTitle + "three.lnz", "", ""},
     {"NewStartsTheHistoryAgain", "three.lnz", {"select 0", "delete", "new", "undo"}, {MBID_NO}, {},
@@ -302,7 +302,7 @@ const Scenario kScenarios[] = {
     {"CtrlSSaves", "three.lnz", {"add", "ctrl+s"}, {}, {}, {"File {}/three.lnz saved."}, true, {Z, A, B, C}, 0,
      kTitle + "three.lnz", "three.lnz", kHeader + kRecordZ + kRecordA + kRecordB + kRecordC},
     {"DeleteKeyInTheListDeletesTheSelectedLine", "three.lnz", {"select 1", "deletekey"}, {}, {}, {}, true, {A, C},
-     LIT_NONE, kTitle + "three.lnz*", "", ""},
+     1, kTitle + "three.lnz*", "", ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sequences, Scenarios, testing::ValuesIn(kScenarios),

@@ -72,7 +72,7 @@ TEST(StartUp, FileArgumentIsListedInItsOwnCoordinatesAndScaledInTheModel) {
     for (LONG i = 0; i < d.itemCount(); ++i) texts.push_back(d.itemText(i));
     d.gui([&] {
       firstModelLine = editorState->objectModel.head->line;
-      WinQueryWindowRect(editorState->previewWindow, &pane);
+      queryModelPane(editorState, &pane);  // the pane the objects are scaled to
       fileName = editorState->fileName;
     });
     d.quit();

@@ -194,8 +194,9 @@ MRESULT spinButtonProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 }  // namespace
 
-ControlParts makeSpinButton(const ControlTemplate& /*control*/, QWidget* parent) {
+ControlParts makeSpinButton(const ControlTemplate& control, QWidget* parent) {
   auto* spin = new SpinButton(parent);
+  spin->setWrapping((control.style & SPBS_WRAP) != 0);
   spin->setFocusPolicy(Qt::StrongFocus);
   return {spin, WindowKind::SpinButton, spinButtonProc};
 }

@@ -52,7 +52,7 @@ Qt::Alignment alignmentOf(ULONG style) {
 ControlParts makeStatic(const ControlTemplate& control, QWidget* parent) {
   if ((control.style & 0xFF) == SS_FGNDRECT) {
     auto* widget = new PaintedWidget(parent);
-    widget->setFocusPolicy(Qt::NoFocus);
+    widget->setFocusPolicy((control.style & WS_TABSTOP) ? Qt::StrongFocus : Qt::NoFocus);
     return {widget, WindowKind::StaticFrame, staticFrameProc};
   }
   // Label text is shown as written: no mnemonic, no rich text.

@@ -93,6 +93,11 @@ void applyPresParams(QWidget* widget, const std::vector<PresParam>& params) {
       palette.setColor(QPalette::Text, color);
       palette.setColor(QPalette::ButtonText, color);
       widget->setPalette(palette);
+    } else if (param.id == PP_BACKGROUNDCOLOR) {
+      QPalette palette = widget->palette();
+      palette.setColor(QPalette::Window, QColor((param.rgb >> 16) & 0xFF, (param.rgb >> 8) & 0xFF, param.rgb & 0xFF));
+      widget->setPalette(palette);
+      widget->setAutoFillBackground(true);
     } else if (param.id == PP_FONTNAMESIZE) {
       widget->setFont(fontFromNameSize(param.text, widget->font()));
     }

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QWindow>
 
@@ -25,6 +26,7 @@ QRect desktopRect() {
 }
 
 void ClientArea::place(QWidget* child, int x, int y, int cx, int cy) {
+  if (!placedSize_.isValid()) placedSize_ = size();
   child->setProperty(kBottomProperty, y);
   child->setGeometry(x, height() - y - cy, cx, cy);
 }
@@ -37,6 +39,16 @@ int ClientArea::bottomOf(const QWidget* child) const {
 void ClientArea::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   placeAll();
+  // The dialog procedure hears of every change from the size its controls
+  // were placed at. (A hidden widget hears of its resizes only when it is
+  // shown, and then without the size it had before.)
+  const HWND dialog = windowFromWidget(parentWidget());
+  if (dialog && placedSize_.isValid() && placedSize_ != size()) {
+    const QSize before = placedSize_, after = size();
+    placedSize_ = after;
+    WinSendMsg(dialog, WM_SIZE, MPFROM2SHORT(static_cast<SHORT>(before.width()), static_cast<SHORT>(before.height())),
+               MPFROM2SHORT(static_cast<SHORT>(after.width()), static_cast<SHORT>(after.height())));
+  }
 }
 
 void ClientArea::placeAll() {
@@ -75,7 +87,9 @@ void DialogFrame::setMenuBar(QMenuBar* menu) {
 }
 
 void DialogFrame::setClientSize(QSize size) {
-  setFrameSize(QSize(size.width(), size.height() + menuHeightInFrame_));
+  const QSize frame(size.width(), size.height() + menuHeightInFrame_);
+  if (sizable_) setMinimumSize(frame);
+  setFrameSize(frame);
 }
 
 void DialogFrame::setFrameSize(QSize size) {
@@ -89,6 +103,7 @@ void DialogFrame::formatFrame() {
   if (menuHeight == menuHeightInFrame_) return;
   QRect frame = geometry();
   int newHeight = frame.height() + menuHeight - menuHeightInFrame_;
+  if (sizable_) setMinimumHeight(minimumHeight() + menuHeight - menuHeightInFrame_);
   menuHeightInFrame_ = menuHeight;
   // The lower edge stays where it is: in Qt's top-down coordinates the top
   // moves by the change in height.

@@ -38,6 +38,8 @@ class ClientArea final : public QWidget {
 
  private:
   void placeAll();
+
+  QSize placedSize_;  // the size when the first control was placed, then the last one told
 };
 
 class DialogFrame final : public QWidget {
@@ -55,7 +57,9 @@ class DialogFrame final : public QWidget {
   // its lower edge, so that the client area keeps its size.
   void formatFrame();
   // Sets the frame's size; a frame without a sizing border stays at the
-  // size the program gives it.
+  // size the program gives it. One with a sizing border can be resized by
+  // the person, never below the size its dialog was made with (and its
+  // menu bar).
   void setFrameSize(QSize size);
 
  protected:

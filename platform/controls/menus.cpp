@@ -32,6 +32,7 @@ void addItems(Menu* menu, const std::vector<MenuItemTemplate>& items, HWND frame
       case MenuItemTemplate::Kind::Command: {
         QAction* action = menu->addAction(mnemonicText(item.text));
         const USHORT id = item.id;
+        action->setData(id);
         QObject::connect(action, &QAction::triggered, action, [frame, id] {
           WinPostMsg(frame, WM_COMMAND, MPFROMSHORT(static_cast<SHORT>(id)), MPFROM2SHORT(CMDSRC_MENU, FALSE));
         });
@@ -39,6 +40,34 @@ void addItems(Menu* menu, const std::vector<MenuItemTemplate>& items, HWND frame
       }
     }
   }
+}
+
+// The command item `id` of the menu (and of its pull-downs when `deep`),
+// or null.
+QAction* findItem(const QWidget* menu, USHORT id, bool deep) {
+  for (QAction* action : menu->actions()) {
+    if (action->menu()) {
+      if (!deep) continue;
+      if (QAction* found = findItem(action->menu(), id, deep)) return found;
+    } else if (!action->isSeparator() && action->data().toUInt() == id) {
+      return action;
+    }
+  }
+  return nullptr;
+}
+
+// Menu bars carry out the item attribute messages; everything else is the
+// default window procedure's.
+MRESULT menuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg != MM_SETITEMATTR && msg != MM_QUERYITEMATTR) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  auto record = findWindow(hwnd);
+  QWidget* bar = record ? record->widget.data() : nullptr;
+  QAction* item = bar ? findItem(bar, static_cast<USHORT>(SHORT1FROMMP(mp1)), SHORT2FROMMP(mp1) != FALSE) : nullptr;
+  if (!item) return nullptr;
+  const auto mask = static_cast<USHORT>(SHORT1FROMMP(mp2));
+  if (msg == MM_QUERYITEMATTR) return MRFROMSHORT(static_cast<SHORT>((item->isEnabled() ? 0 : MIA_DISABLED) & mask));
+  if (mask & MIA_DISABLED) item->setEnabled((SHORT2FROMMP(mp2) & MIA_DISABLED) == 0);
+  return MRFROMLONG(TRUE);
 }
 
 }  // namespace
@@ -67,5 +96,5 @@ HWND WinLoadMenu(HWND frame, HMODULE module, ULONG id) {
   frameWidget->formatFrame();
 
   return createWindow(
-      {.id = static_cast<USHORT>(id), .parent = frame, .owner = frame, .kind = WindowKind::Menu, .widget = bar});
+      {.id = static_cast<USHORT>(id), .parent = frame, .owner = frame, .kind = WindowKind::Menu, .proc = menuProc, .widget = bar});
 }

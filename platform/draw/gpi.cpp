@@ -1,5 +1,35 @@
 #include "platform/gpi.h"
 
+#include <cmath>
+#include <vector>
+
+namespace {
+
+bool isIdentity(const MATRIXLF& m) {
+  return m.fxM11 == MAKEFIXED(1, 0) && m.fxM22 == MAKEFIXED(1, 0) && m.fxM12 == 0 && m.fxM21 == 0 && m.lM31 == 0 &&
+         m.lM32 == 0;
+}
+
+LONG nearest(double value) { return static_cast<LONG>(std::lround(value)); }
+
+}  // namespace
+
+POINTL GpiTransformedPoint(HPS hps, POINTL p) {
+  if (!hps || isIdentity(hps->transform)) return p;
+  const MATRIXLF& m = hps->transform;
+  constexpr double kOne = 65536.0;
+  const double x = p.x, y = p.y;
+  return {nearest((x * m.fxM11 + y * m.fxM21) / kOne + m.lM31), nearest((x * m.fxM12 + y * m.fxM22) / kOne + m.lM32)};
+}
+
+BOOL GpiSetModelTransformMatrix(HPS hps, LONG count, const MATRIXLF* matrix, LONG options) {
+  if (!hps || !matrix || count != 9 || options != TRANSFORM_REPLACE || matrix->lM13 != 0 || matrix->lM23 != 0 ||
+      matrix->lM33 != 1)
+    return FALSE;
+  hps->transform = *matrix;
+  return TRUE;
+}
+
 BOOL GpiSetColor(HPS hps, LONG color) {
   if (!hps) return FALSE;
   hps->setColor(color);
@@ -8,13 +38,13 @@ BOOL GpiSetColor(HPS hps, LONG color) {
 
 BOOL GpiMove(HPS hps, const POINTL* point) {
   if (!hps || !point) return FALSE;
-  hps->move(*point);
+  hps->move(GpiTransformedPoint(hps, *point));
   return TRUE;
 }
 
 LONG GpiLine(HPS hps, const POINTL* point) {
   if (!hps || !point) return GPI_ERROR;
-  hps->line(*point);
+  hps->line(GpiTransformedPoint(hps, *point));
   return GPI_OK;
 }
 
@@ -28,7 +58,16 @@ void PresentationSpace::polyLineDisjoint(LONG count, const POINTL* points) {
 
 LONG GpiPolyLineDisjoint(HPS hps, LONG count, const POINTL* points) {
   if (!hps || count < 0 || (count > 0 && !points)) return GPI_ERROR;
-  hps->polyLineDisjoint(count, points);
+  if (isIdentity(hps->transform)) {
+    hps->polyLineDisjoint(count, points);
+    return GPI_OK;
+  }
+  // The whole batch at once, so that a presentation space that draws a
+  // large batch in bands still gets it whole.
+  thread_local std::vector<POINTL> moved;
+  moved.resize(static_cast<std::size_t>(count));
+  for (LONG i = 0; i < count; ++i) moved[static_cast<std::size_t>(i)] = GpiTransformedPoint(hps, points[i]);
+  hps->polyLineDisjoint(count, moved.data());
   return GPI_OK;
 }
 

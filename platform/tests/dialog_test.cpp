@@ -200,6 +200,37 @@ TEST_F(WindowTest, MenuShowsTheShortcutAfterATabWithoutTakingTheKey) {
   EXPECT_TRUE(open->shortcut().isEmpty());
 }
 
+// Items are found by id, in the pull-downs only when asked to; disabling
+// one greys it (its action is disabled) and touches no other item.
+TEST_F(WindowTest, MenuItemAttributesDisableAndEnableOneItem) {
+  HWND dialog = WinLoadDlg(HWND_DESKTOP, NULLHANDLE, recordingDialogProc, NULLHANDLE, kDialog, nullptr);
+  HWND menu = WinLoadMenu(dialog, NULLHANDLE, kMenu);
+  ASSERT_NE(menu, NULLHANDLE);
+  const QList<QAction*> items = static_cast<QMenuBar*>(widgetOf(menu))->actions()[0]->menu()->actions();
+  QAction* open = items[0];
+  QAction* exit = items[2];
+
+  EXPECT_FALSE(WinSendMsg(menu, MM_SETITEMATTR, MPFROM2SHORT(kMenuOpen, FALSE),
+                          MPFROM2SHORT(MIA_DISABLED, MIA_DISABLED)))
+      << "a pull-down's item is not on the bar itself";
+  EXPECT_TRUE(open->isEnabled());
+
+  EXPECT_TRUE(WinSendMsg(menu, MM_SETITEMATTR, MPFROM2SHORT(kMenuOpen, TRUE), MPFROM2SHORT(MIA_DISABLED, MIA_DISABLED)));
+  EXPECT_FALSE(open->isEnabled());
+  EXPECT_TRUE(exit->isEnabled());
+  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(menu, MM_QUERYITEMATTR, MPFROM2SHORT(kMenuOpen, TRUE), MPFROMSHORT(MIA_DISABLED))),
+            static_cast<SHORT>(MIA_DISABLED));
+  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(menu, MM_QUERYITEMATTR, MPFROM2SHORT(kMenuExit, TRUE), MPFROMSHORT(MIA_DISABLED))),
+            0);
+
+  // A mask without the attribute leaves it as it is.
+  EXPECT_TRUE(WinSendMsg(menu, MM_SETITEMATTR, MPFROM2SHORT(kMenuOpen, TRUE), MPFROM2SHORT(0, 0)));
+  EXPECT_FALSE(open->isEnabled());
+  EXPECT_TRUE(WinSendMsg(menu, MM_SETITEMATTR, MPFROM2SHORT(kMenuOpen, TRUE), MPFROM2SHORT(MIA_DISABLED, 0)));
+  EXPECT_TRUE(open->isEnabled());
+  EXPECT_FALSE(WinSendMsg(menu, MM_SETITEMATTR, MPFROM2SHORT(4242, TRUE), MPFROM2SHORT(MIA_DISABLED, MIA_DISABLED)));
+}
+
 // The title as the desktop shows it, for a title text and a mark state.
 struct TitleCase {
   const char* name;

@@ -4,6 +4,7 @@
 #include <QImage>
 
 #include "platform/image_ps.h"
+#include "platform/testing/recording_ps.h"
 #include "platform/testing/windows.h"
 #include "platform/tests/window_fixture.h"
 
@@ -191,6 +192,45 @@ TEST(ImagePresentationSpaceTest, LineEndBecomesCurrentPosition) {
   EXPECT_EQ(ps.currentPosition().y, 10);
   EXPECT_EQ(image.pixel(10, 19 - 5) & 0xFFFFFF, 0xFFFFFFu);
 }
+
+// The model transform moves every point the GPI calls draw, single lines
+// and batches alike; a matrix it cannot take changes nothing.
+struct TransformCase {
+  const char* name;
+  MATRIXLF matrix;
+  BOOL taken;
+  POINTL drawnFrom;  // where the line from (2, 3) to (6, 3) lands
+  POINTL drawnTo;
+};
+
+class ModelTransformTest : public ::testing::TestWithParam<TransformCase> {};
+
+TEST_P(ModelTransformTest, MovesSingleLinesAndBatches) {
+  const TransformCase& c = GetParam();
+  RecordingPresentationSpace ps;
+  EXPECT_EQ(GpiSetModelTransformMatrix(&ps, 9, &c.matrix, TRANSFORM_REPLACE), c.taken);
+  const POINTL from{2, 3}, to{6, 3};
+  GpiMove(&ps, &from);
+  GpiLine(&ps, &to);
+  const POINTL batch[2] = {from, to};
+  GpiPolyLineDisjoint(&ps, 2, batch);
+  using Op = RecordingPresentationSpace::Op;
+  const std::vector<RecordingPresentationSpace::Call> expected = {
+      {Op::Move, 0, c.drawnFrom}, {Op::Line, 0, c.drawnTo}, {Op::Move, 0, c.drawnFrom}, {Op::Line, 0, c.drawnTo}};
+  EXPECT_EQ(ps.calls, expected);
+}
+
+const TransformCase kTransforms[] = {
+    {"Identity", {MAKEFIXED(1, 0), 0, 0, 0, MAKEFIXED(1, 0), 0, 0, 0, 1}, TRUE, {2, 3}, {6, 3}},
+    {"DoubledAndMoved", {MAKEFIXED(2, 0), 0, 0, 0, MAKEFIXED(2, 0), 0, 10, -1, 1}, TRUE, {14, 5}, {22, 5}},
+    // 1.5 x 3 = 4.5 rounds away from zero to 5; 1.5 x 2 = 3.
+    {"HalfStepsRoundToNearest", {MAKEFIXED(1, 0x8000), 0, 0, 0, MAKEFIXED(1, 0x8000), 0, 0, 0, 1}, TRUE, {3, 5}, {9, 5}},
+    {"TurnedAQuarter", {0, MAKEFIXED(1, 0), 0, MAKEFIXED(-1, 0), 0, 0, 0, 0, 1}, TRUE, {-3, 2}, {-3, 6}},
+    {"PerspectiveColumnRefused", {MAKEFIXED(2, 0), 0, 1, 0, MAKEFIXED(2, 0), 0, 0, 0, 1}, FALSE, {2, 3}, {6, 3}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Matrices, ModelTransformTest, ::testing::ValuesIn(kTransforms),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace testing_windows

@@ -2,13 +2,18 @@
 // that draw themselves.
 #include "window/painting.h"
 
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPaintEvent>
+#include <QWheelEvent>
 #include <QPainter>
 #include <algorithm>
 #include <mutex>
 #include <map>
 
 #include "platform/pmwin.h"
+#include "window/keyboard_filter.h"
 #include "window/window_table.h"
 #include "services/debug_trace.h"
 
@@ -68,6 +73,83 @@ void PaintedWidget::resizeEvent(QResizeEvent* event) {
 void PaintedWidget::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (HWND hwnd = windowFromWidget(this)) WinInvalidateRect(hwnd, nullptr, FALSE);
+}
+
+namespace {
+
+USHORT shiftFlags(Qt::KeyboardModifiers modifiers) {
+  USHORT flags = 0;
+  if (modifiers & Qt::ShiftModifier) flags |= KC_SHIFT;
+  if (modifiers & Qt::ControlModifier) flags |= KC_CTRL;
+  if (modifiers & Qt::AltModifier) flags |= KC_ALT;
+  return flags;
+}
+
+}  // namespace
+
+bool PaintedWidget::sendPointer(ULONG msg, QPointF position, Qt::KeyboardModifiers modifiers, SHORT wheel) {
+  const HWND hwnd = windowFromWidget(this);
+  if (!hwnd) return false;
+  const QPoint at = position.toPoint();
+  const auto x = static_cast<SHORT>(at.x());
+  const auto y = static_cast<SHORT>(height() - 1 - at.y());
+  const MPARAM mp2 = MPFROM2SHORT(wheel, static_cast<SHORT>(shiftFlags(modifiers)));
+  return WinSendMsg(hwnd, msg, MPFROM2SHORT(x, y), mp2) != nullptr;
+}
+
+void PaintedWidget::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+  // A click takes the focus first, as in any control that takes it.
+  if (focusPolicy() & Qt::ClickFocus) setFocus(Qt::MouseFocusReason);
+  sendPointer(WM_BUTTON1DOWN, event->position(), event->modifiers());
+}
+
+void PaintedWidget::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
+  sendPointer(WM_BUTTON1UP, event->position(), event->modifiers());
+}
+
+void PaintedWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return QWidget::mouseDoubleClickEvent(event);
+  sendPointer(WM_BUTTON1DBLCLK, event->position(), event->modifiers());
+}
+
+void PaintedWidget::mouseMoveEvent(QMouseEvent* event) {
+  sendPointer(WM_MOUSEMOVE, event->position(), event->modifiers());
+}
+
+void PaintedWidget::wheelEvent(QWheelEvent* event) {
+  const int distance = event->angleDelta().y();
+  if (distance == 0 || !sendPointer(WM_MOUSEWHEEL, event->position(), event->modifiers(),
+                                    static_cast<SHORT>(std::clamp(distance, -32768, 32767))))
+    event->ignore();
+}
+
+bool PaintedWidget::sendKey(QKeyEvent* event) {
+  const HWND hwnd = windowFromWidget(this);
+  if (!hwnd) return false;
+  const QMSG qmsg = charMessage(hwnd, *event);
+  return WinSendMsg(hwnd, WM_CHAR, qmsg.mp1, qmsg.mp2) != nullptr;
+}
+
+// A key the procedure leaves alone goes on to the dialog, as from any
+// control.
+void PaintedWidget::keyPressEvent(QKeyEvent* event) {
+  if (!sendKey(event)) QWidget::keyPressEvent(event);
+}
+
+void PaintedWidget::keyReleaseEvent(QKeyEvent* event) {
+  if (!sendKey(event)) QWidget::keyReleaseEvent(event);
+}
+
+void PaintedWidget::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  if (HWND hwnd = windowFromWidget(this)) WinSendMsg(hwnd, WM_SETFOCUS, nullptr, MPFROMLONG(TRUE));
+}
+
+void PaintedWidget::focusOutEvent(QFocusEvent* event) {
+  QWidget::focusOutEvent(event);
+  if (HWND hwnd = windowFromWidget(this)) WinSendMsg(hwnd, WM_SETFOCUS, nullptr, MPFROMLONG(FALSE));
 }
 
 }  // namespace pmwin

@@ -32,8 +32,24 @@ class PaintedWidget final : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  // Input becomes the window's messages (WM_BUTTON1DOWN ..., WM_CHAR,
+  // WM_SETFOCUS), sent to its procedure.
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
+  // Sends the pointer message `msg` for a pointer at `position`; true when
+  // the window procedure handled it (a nonzero result).
+  bool sendPointer(ULONG msg, QPointF position, Qt::KeyboardModifiers modifiers, SHORT wheel = 0);
+  bool sendKey(QKeyEvent* event);
+
   QImage image_;
   std::unique_ptr<ImagePresentationSpace> ps_;
 };

@@ -39,6 +39,29 @@ bool rgbOfColorIndex(LONG index, std::uint32_t* rgb);
 constexpr LONG GPI_ERROR = 0;
 constexpr LONG GPI_OK = 1;
 
+// A fixed-point number: 16 bits of whole number, 16 of fraction.
+using FIXED = LONG;
+constexpr FIXED MAKEFIXED(SHORT whole, USHORT fraction) {
+  return static_cast<FIXED>((static_cast<std::uint32_t>(static_cast<std::uint16_t>(whole)) << 16) | fraction);
+}
+
+// The model transform of a presentation space: a point (x, y) is drawn at
+// (x fxM11 + y fxM21 + lM31, x fxM12 + y fxM22 + lM32), rounded to the
+// nearest pixel. lM13, lM23 and lM33 must be 0, 0 and 1.
+struct MATRIXLF {
+  FIXED fxM11;
+  FIXED fxM12;
+  LONG lM13;
+  FIXED fxM21;
+  FIXED fxM22;
+  LONG lM23;
+  LONG lM31;
+  LONG lM32;
+  LONG lM33;
+};
+
+constexpr LONG TRANSFORM_REPLACE = 0;
+
 class PresentationSpace {
  public:
   virtual ~PresentationSpace() = default;
@@ -50,6 +73,10 @@ class PresentationSpace {
   // lines one pair after another unless a presentation space has a faster
   // way to the same result.
   virtual void polyLineDisjoint(LONG count, const POINTL* points);
+
+  // The model transform, which GpiMove, GpiLine and GpiPolyLineDisjoint
+  // apply before a point reaches the calls above. Starts as the identity.
+  MATRIXLF transform{MAKEFIXED(1, 0), 0, 0, 0, MAKEFIXED(1, 0), 0, 0, 0, 1};
 };
 
 using HPS = PresentationSpace*;
@@ -61,3 +88,9 @@ LONG GpiLine(HPS hps, const POINTL* point);
 // the current position at the last point (an odd last point is only moved
 // to). GPI_ERROR for a negative count, or no points with a positive count.
 LONG GpiPolyLineDisjoint(HPS hps, LONG count, const POINTL* points);
+// Sets the model transform (count 9: the whole matrix; options
+// TRANSFORM_REPLACE). FALSE, changing nothing, for any other count or
+// options or a matrix whose last column is not (0, 0, 1).
+BOOL GpiSetModelTransformMatrix(HPS hps, LONG count, const MATRIXLF* matrix, LONG options);
+// The point as the model transform draws it.
+POINTL GpiTransformedPoint(HPS hps, POINTL point);

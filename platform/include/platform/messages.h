@@ -30,6 +30,31 @@ constexpr ULONG WM_ERASEBACKGROUND = 79;
 constexpr ULONG WM_UPDATEFRAME = 0x0042;
 constexpr ULONG WM_CHAR = 0x7A;
 
+// Focus: sent to a window that gets the keyboard focus (second parameter
+// TRUE) and to one that loses it (FALSE).
+constexpr ULONG WM_SETFOCUS = 0x000F;
+
+// A dialog's client area changed size (the person resized or maximised a
+// frame with a sizing border): sent to the dialog procedure with
+// MPFROM2SHORT(old width, old height) and MPFROM2SHORT(new width, new
+// height), in pixels. The controls keep their places and sizes; the
+// procedure moves and sizes those that should take the room.
+constexpr ULONG WM_SIZE = 0x0007;
+
+// The pointer, sent to the window under it (or to the window that took the
+// press, while a button is held): first parameter MPFROM2SHORT(x, y) in
+// window coordinates (origin at the lower-left pixel, y upward); second
+// parameter MPFROM2SHORT(0, KC_SHIFT, KC_CTRL and KC_ALT as held). A double
+// click comes as press, release, WM_BUTTON1DBLCLK, release.
+constexpr ULONG WM_MOUSEMOVE = 0x0070;
+constexpr ULONG WM_BUTTON1DOWN = 0x0071;
+constexpr ULONG WM_BUTTON1UP = 0x0072;
+constexpr ULONG WM_BUTTON1DBLCLK = 0x0073;
+// A turn of the wheel: first parameter as the pointer messages; second
+// MPFROM2SHORT(distance, KC_ flags), the distance in 120ths of a notch,
+// positive away from the user.
+constexpr ULONG WM_MOUSEWHEEL = 0x0078;
+
 // Where a WM_COMMAND came from: the low half of its second parameter.
 constexpr USHORT CMDSRC_PUSHBUTTON = 1;
 constexpr USHORT CMDSRC_MENU = 2;
@@ -135,3 +160,16 @@ constexpr USHORT SPBQ_DONOTUPDATE = 3;    // report the value as it stands
 constexpr USHORT SPBN_ENDSPIN = 0x20C;
 constexpr USHORT SPBN_CHANGE = 0x20D;
 constexpr USHORT SPBN_KILLFOCUS = 0x20F;
+
+// ---- Menu messages ----
+// Sent to a menu bar. First parameter: MPFROM2SHORT(item id, TRUE to look in
+// the pull-downs too). MM_SETITEMATTR's second parameter is
+// MPFROM2SHORT(mask, values): the attributes in the mask take the values'
+// bits, the others stay; the result is TRUE when the item was found.
+// MM_QUERYITEMATTR's second parameter is the mask; the result is the item's
+// attributes within it (0 for an item that is not there).
+constexpr ULONG MM_QUERYITEMATTR = 0x0191;
+constexpr ULONG MM_SETITEMATTR = 0x0192;
+
+// A disabled item is shown greyed and cannot be chosen.
+constexpr USHORT MIA_DISABLED = 0x4000;

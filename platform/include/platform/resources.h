@@ -14,8 +14,8 @@
 #include "platform/handles.h"
 #include "platform/styles.h"
 
-// One presentation parameter of a control: a colour (PP_FOREGROUNDCOLOR,
-// rgb as 0x00RRGGBB) or a text (PP_FONTNAMESIZE, "10.System Monospaced").
+// One presentation parameter of a control: a colour (PP_FOREGROUNDCOLOR or
+// PP_BACKGROUNDCOLOR, rgb as 0x00RRGGBB) or a text (PP_FONTNAMESIZE, "10.System Monospaced").
 struct PresParam {
   ULONG id = 0;
   ULONG rgb = 0;

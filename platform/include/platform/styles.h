@@ -29,6 +29,8 @@ constexpr ULONG BS_PUSHBUTTON = 0x0000;
 // Static controls: the kind in the low byte, DT_ alignment for text.
 constexpr ULONG SS_TEXT = 0x0001;
 constexpr ULONG SS_FGNDRECT = 0x0005;
+// A foreground rectangle with WS_TABSTOP takes the focus by Tab and by a
+// click, and receives the keys (WM_CHAR) while it has it.
 
 constexpr ULONG DT_LEFT = 0x0000;
 constexpr ULONG DT_CENTER = 0x0100;
@@ -43,6 +45,8 @@ constexpr ULONG DT_BOTTOM = 0x0800;
 constexpr ULONG SPBS_MASTER = 0x0000;
 constexpr ULONG SPBS_NUMERICONLY = 0x0008;
 constexpr ULONG SPBS_FASTSPIN = 0x0100;
+// A spin past one limit goes on from the other (upper + 1 is lower).
+constexpr ULONG SPBS_WRAP = 0x0200;
 
 // List boxes have single selection and no horizontal scroll bar; they have
 // no style bits of their own.
@@ -62,6 +66,7 @@ constexpr LONG QWS_YRESTORE = -22;
 
 // ---- Presentation parameters of controls ----
 constexpr ULONG PP_FOREGROUNDCOLOR = 1;  // value: RGB as 0x00RRGGBB
+constexpr ULONG PP_BACKGROUNDCOLOR = 3;  // value: RGB as 0x00RRGGBB; the control's whole rectangle
 constexpr ULONG PP_FONTNAMESIZE = 15;    // value: "<points>.<face name>"
 
 // ---- Dialog results ----

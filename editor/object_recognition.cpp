@@ -10,8 +10,6 @@
 
 namespace {
 
-bool isNumberCharacter(char c) { return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == ' '; }
-
 // Why a file could not be opened at all. The reader refuses anything but a
 // regular file without an error of the system's, so the file is looked at
 // again to tell a folder or a device from a name the system refused.
@@ -20,21 +18,6 @@ std::string openFailure(const char* fileName, int error) {
   if (::stat(fileName, &entry) == 0 && !S_ISREG(entry.st_mode))
     return S_ISDIR(entry.st_mode) ? std::strerror(EISDIR) : "not a regular file";
   return std::strerror(error);
-}
-
-// Whether the 36 bytes of a header line have the header's shape.
-bool hasObjectHeaderShape(const char* line) {
-  // Columns 0-1, 3-6, 8-11, 13-16, 18-19, 21-22, 24-25, 27-28 and 30 hold the
-  // settings, each followed by '_' (columns 2, 7, 12, 17, 20, 23, 26, 29, 31);
-  // then the flag at 32, '_' at 33 and CR LF at 34-35.
-  for (const objfile::FieldColumns& field : objfile::kSettingColumns) {
-    for (int i = 0; i < field.width; ++i)
-      if (!isNumberCharacter(line[field.column + i])) return false;
-    if (line[field.column + field.width] != '_') return false;
-  }
-  const int flag = objfile::kFlagColumn;
-  return (line[flag] == 'Y' || line[flag] == 'N') && line[flag + 1] == '_' && line[flag + 2] == '\r' &&
-         line[flag + 3] == '\n';
 }
 
 }  // namespace
@@ -56,7 +39,7 @@ bool openEditableObject(const char* fileName, ObjectFileReader* file, WireObject
   const ssize_t got = ::pread(file->fd.get(), line, sizeof line, 0);
   if (got < 0) {
     *reason = std::strerror(errno);
-  } else if (got != OBJECT_HEADER_SIZE || !hasObjectHeaderShape(line) ||
+  } else if (got != OBJECT_HEADER_SIZE || !objfile::hasHeaderShape(line) ||
              !objfile::headerFitsColumns(object->header)) {
     *reason = "not an object file";
   } else {

@@ -69,4 +69,15 @@ void formatRecord(const LineRecord& r, char* out) {
   out[43] = '\n';
 }
 
+bool hasHeaderShape(const char* line) {
+  const auto isNumberCharacter = [](char c) { return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == ' '; };
+  for (const FieldColumns& field : kSettingColumns) {
+    for (int i = 0; i < field.width; ++i)
+      if (!isNumberCharacter(line[field.column + i])) return false;
+    if (line[field.column + field.width] != '_') return false;
+  }
+  return (line[kFlagColumn] == 'Y' || line[kFlagColumn] == 'N') && line[kFlagColumn + 1] == '_' &&
+         line[kFlagColumn + 2] == '\r' && line[kFlagColumn + 3] == '\n';
+}
+
 }  // namespace objfile

@@ -85,6 +85,12 @@ inline char* formatSigned(std::int32_t value, int digits, char* out) {
 }
 
 
+// Whether the 36 bytes of a header line have the header's shape: digits,
+// signs or blanks in the settings' columns, each followed by '_', then 'Y'
+// or 'N', '_' and CR LF. The reader itself does not ask this; programs that
+// must not take another file for an object do.
+bool hasHeaderShape(const char* line);
+
 // Parses the header line's settings from their columns and makes the
 // reader's adjustments. The separators are not looked at.
 void parseHeader(const char* text, ObjectHeader* header);

@@ -16,19 +16,6 @@
 
 namespace {
 
-bool isNumberCharacter(char c) { return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == ' '; }
-
-bool hasObjectHeaderShape(const char* line) {
-  for (const objfile::FieldColumns& field : objfile::kSettingColumns) {
-    for (int i = 0; i < field.width; ++i)
-      if (!isNumberCharacter(line[field.column + i])) return false;
-    if (line[field.column + field.width] != '_') return false;
-  }
-  const int flag = objfile::kFlagColumn;
-  return (line[flag] == 'Y' || line[flag] == 'N') && line[flag + 1] == '_' && line[flag + 2] == '\r' &&
-         line[flag + 3] == '\n';
-}
-
 // The examples installed beside the program: BIN_TO_EXAMPLES is their
 // folder relative to the programs' folder.
 std::string installedExamples() {
@@ -75,7 +62,7 @@ bool readSaverObject(const std::string& fileName, WireObject* object, std::strin
     *reason = std::filesystem::is_directory(fileName) ? std::strerror(EISDIR) : "not an object file";
     return false;
   }
-  if (!hasObjectHeaderShape(line)) {
+  if (!objfile::hasHeaderShape(line)) {
     *reason = "not an object file";
     return false;
   }

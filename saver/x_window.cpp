@@ -1,15 +1,18 @@
 #include "saver/x_window.h"
 
-// Qt before Xlib, whose macros (Status, CursorShape...) break Qt's headers.
-#include <QImage>
-#include <bit>
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <optional>
 #include <thread>
+#include <utility>
 
-#include "platform/image_ps.h"
+#include "platform/gpi.h"
 #include "saver/flight.h"
+#include "saver/segment_space.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -31,6 +34,46 @@ bool windowAttributes(Display* display, Window window, XWindowAttributes* attrib
   const Status status = XGetWindowAttributes(display, window, attributes);
   XSync(display, False);
   return status != 0 && lastXError == Success;
+}
+
+// What draws in the window: its graphics context, and the window's pixel
+// values for the colours used so far.
+struct Pen {
+  Display* display;
+  Window window;
+  GC gc;
+  Colormap colormap;
+  std::map<LONG, unsigned long> pixels;
+};
+
+// The pixel value of a colour index in the window's colour map; black when
+// the map has no room left for it.
+unsigned long pixelOf(Pen* pen, LONG color) {
+  if (auto found = pen->pixels.find(color); found != pen->pixels.end()) return found->second;
+  std::uint32_t rgb = 0;
+  rgbOfColorIndex(color, &rgb);
+  XColor wanted{};
+  wanted.red = static_cast<unsigned short>((rgb >> 16 & 0xFF) * 0x101);
+  wanted.green = static_cast<unsigned short>((rgb >> 8 & 0xFF) * 0x101);
+  wanted.blue = static_cast<unsigned short>((rgb & 0xFF) * 0x101);
+  wanted.flags = DoRed | DoGreen | DoBlue;
+  const unsigned long pixel = XAllocColor(pen->display, pen->colormap, &wanted) ? wanted.pixel
+                                                                                 : BlackPixel(pen->display, 0);
+  return pen->pixels[color] = pixel;
+}
+
+static_assert(sizeof(Segment) == sizeof(XSegment) && offsetof(Segment, y2) == offsetof(XSegment, y2),
+              "segments go to Xlib as they are");
+
+// The runs' segments, each run in its colour, or all in `only` when given.
+void drawRuns(Pen* pen, const std::vector<SegmentRun>& runs, std::optional<LONG> only = std::nullopt) {
+  for (const SegmentRun& run : runs) {
+    XSetForeground(pen->display, pen->gc, pixelOf(pen, only.value_or(run.color)));
+    // Xlib splits a long request itself.
+    XDrawSegments(pen->display, pen->window, pen->gc,
+                  reinterpret_cast<XSegment*>(const_cast<Segment*>(run.segments.data())),
+                  static_cast<int>(run.segments.size()));
+  }
 }
 
 }  // namespace
@@ -59,59 +102,57 @@ int flyInXWindow(const std::vector<const WireObject*>& objects, unsigned long wi
     XCloseDisplay(display);
     return 1;
   }
-  // The image's pixels go to the window as they are: 0xRRGGBB in 32 bits.
-  const Visual* visual = attributes.visual;
-  if (attributes.depth < 24 || visual->red_mask != 0xFF0000 || visual->green_mask != 0x00FF00 ||
-      visual->blue_mask != 0x0000FF) {
-    std::fprintf(stderr, "praxolin-saver: window 0x%lx is not a 24-bit true-colour window\n", target);
-    XCloseDisplay(display);
-    return 1;
-  }
-  const GC gc = XCreateGC(display, target, 0, nullptr);
+  // Another client's window: this connection only asks to hear when parts
+  // of it must be drawn again (uncovered by a host's dialog, or mapped).
+  XSelectInput(display, target, ExposureMask);
+  Pen pen{display, target, XCreateGC(display, target, 0, nullptr), attributes.colormap, {}};
   const std::chrono::microseconds delay(delayMicroseconds);
   const float step = static_cast<float>(delayMicroseconds) / 1e6f;
   Flight flight;
-  QImage image;
-  auto next = std::chrono::steady_clock::now();
-  int status = 0;
+  SegmentSpace shown(0, 0), next(0, 0);
+  auto due = std::chrono::steady_clock::now();
   while (windowAttributes(display, target, &attributes)) {
+    bool whole = false;
     // A new size (the host's window resized, a preview grown to the whole
     // screen) starts the flight again on it.
     if (attributes.width != flight.width || attributes.height != flight.height) {
       endFlight(&flight);
       flight = startFlight(objects, attributes.width, attributes.height);
-      image = QImage(attributes.width, attributes.height, QImage::Format_RGB32);
+      shown = SegmentSpace(flight.width, flight.height);
+      next = SegmentSpace(flight.width, flight.height);
+      whole = true;
     } else {
       advanceFlight(&flight, step);
     }
-    {
-      ImagePresentationSpace space(&image);
-      space.fillRect(RECTL{0, 0, flight.width, flight.height}, CLR_BLACK);
-      drawFlight(&flight, &space);
+    while (XPending(display) > 0) {
+      XEvent event;
+      XNextEvent(display, &event);
+      if (event.type == Expose) whole = true;
     }
-    XImage* frame = XCreateImage(display, attributes.visual, static_cast<unsigned>(attributes.depth), ZPixmap, 0,
-                                 reinterpret_cast<char*>(image.bits()), static_cast<unsigned>(image.width()),
-                                 static_cast<unsigned>(image.height()), 32, static_cast<int>(image.bytesPerLine()));
-    if (!frame) {
-      std::fprintf(stderr, "praxolin-saver: cannot make an X image of %dx%d\n", image.width(), image.height());
-      status = 1;
-      break;
+    next.clear();
+    drawFlight(&flight, &next);
+    // Only what changed: the last frame's lines go in black, this one's
+    // come in their colours. After an exposure or a new size nothing of the
+    // last frame can be trusted, and the window is cleared instead.
+    if (whole) {
+      XSetForeground(display, pen.gc, pixelOf(&pen, CLR_BLACK));
+      XFillRectangle(display, target, pen.gc, 0, 0, static_cast<unsigned>(flight.width),
+                     static_cast<unsigned>(flight.height));
+    } else {
+      drawRuns(&pen, shown.runs(), CLR_BLACK);
     }
-    frame->byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
-    XPutImage(display, target, gc, frame, 0, 0, 0, 0, static_cast<unsigned>(image.width()),
-              static_cast<unsigned>(image.height()));
-    frame->data = nullptr;  // the image's own
-    XDestroyImage(frame);
+    drawRuns(&pen, next.runs());
+    std::swap(shown, next);
     XFlush(display);
     // Evenly paced; after a stall (a suspended machine) the pace starts
     // again rather than catching up.
-    next += delay;
+    due += delay;
     const auto now = std::chrono::steady_clock::now();
-    if (next < now) next = now;
-    std::this_thread::sleep_until(next);
+    if (due < now) due = now;
+    std::this_thread::sleep_until(due);
   }
   endFlight(&flight);
-  XFreeGC(display, gc);
+  XFreeGC(display, pen.gc);
   XCloseDisplay(display);
-  return status;
+  return 0;
 }

@@ -1,7 +1,8 @@
 // Drawing in a window that another program owns: the window a screen-saver
 // host (xscreensaver, xsecurelock, the desktop lockup) hands its saver, or
-// the root window. Xlib only: each frame is drawn into an image and put into
-// the window whole, at the window's size of the moment.
+// the root window. Xlib only: the X server draws each frame's lines, and
+// only what changed is sent (the last frame's lines in black, then the new
+// ones), at the window's size of the moment.
 #pragma once
 
 #include <string>

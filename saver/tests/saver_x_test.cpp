@@ -33,6 +33,7 @@ using ::PrintTo;
 using namespace std::chrono_literals;
 
 constexpr unsigned long kRed = 0xFF0000;
+constexpr unsigned long kWhite = 0xFFFFFF;
 
 // A red cube, size 100, moving 400 pixels a second and bouncing.
 const char* kCubeHeader = "01_0100_0400_0400_10_10_10_02_0_N_";
@@ -103,6 +104,7 @@ struct Saver {
 struct Seen {
   std::set<unsigned long> colors;
   int right = -1, bottom = -1;
+  int lit = 0;  // pixels that are not black
 };
 
 Seen seenIn(Display* display, Window window) {
@@ -128,6 +130,7 @@ Seen seenIn(Display* display, Window window) {
       const unsigned long pixel = XGetPixel(image, x - x0, y - y0) & 0xFFFFFF;
       if (pixel == 0) continue;
       seen.colors.insert(pixel);
+      ++seen.lit;
       seen.right = std::max(seen.right, x - left);
       seen.bottom = std::max(seen.bottom, y - top);
     }
@@ -149,10 +152,10 @@ Seen watch(Display* display, Window window, const std::function<bool(const Seen&
 
 // A window of a client of the test's own, as a screen-saver host makes one:
 // black, mapped, and not placed by the window manager.
-Window hostWindow(Display* display, int width, int height) {
+Window hostWindow(Display* display, int width, int height, unsigned long background = 0) {
   XSetWindowAttributes attributes{};
   attributes.override_redirect = True;
-  attributes.background_pixel = BlackPixel(display, DefaultScreen(display));
+  attributes.background_pixel = background;
   const Window window = XCreateWindow(display, DefaultRootWindow(display), 10, 10, static_cast<unsigned>(width),
                                       static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
                                       CWOverrideRedirect | CWBackPixel, &attributes);
@@ -226,6 +229,50 @@ TEST(SaverX, FollowsTheWindowsSize) {
   XSync(display, False);
   seen = watch(display, window, [](const Seen& s) { return s.right >= 200 || s.bottom >= 160; });
   EXPECT_TRUE(seen.right >= 200 || seen.bottom >= 160) << "drawn up to " << seen.right << ", " << seen.bottom;
+  XDestroyWindow(display, window);
+  XCloseDisplay(display);
+}
+
+// Each frame takes the last one's place: a cube that crosses the window
+// many times its own size in a second leaves no trail behind. One frame
+// of it (twelve edges of at most 110 pixels here) lights far fewer pixels
+// than the bound; the frames of half a second would light thousands more.
+TEST(SaverX, LeavesNoTrail) {
+  ScratchFolder folder;
+  writeCube(folder.file("cube.lnz"));
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  const Window window = hostWindow(display, 320, 240);
+  Saver saver(folder.path(), {"--window-id", hex(window), folder.file("cube.lnz")});
+  ASSERT_FALSE(watch(display, window, [](const Seen& s) { return !s.colors.empty(); }).colors.empty()) << saver.err();
+  for (int look = 0; look < 10; ++look) {
+    std::this_thread::sleep_for(100ms);
+    const Seen seen = seenIn(display, window);
+    EXPECT_GT(seen.lit, 0) << "look " << look;
+    EXPECT_LT(seen.lit, 2000) << "look " << look;
+  }
+  XDestroyWindow(display, window);
+  XCloseDisplay(display);
+}
+
+// A host whose window is not black, partly covered and uncovered again:
+// the X server fills what shows again with the window's background, and
+// the saver paints it black again.
+TEST(SaverX, PaintsWhatIsUncoveredAgain) {
+  ScratchFolder folder;
+  writeCube(folder.file("cube.lnz"));
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  const Window window = hostWindow(display, 320, 240, kWhite);
+  const auto noWhite = [](const Seen& s) { return !s.colors.empty() && s.colors.count(kWhite) == 0; };
+  Saver saver(folder.path(), {"--window-id", hex(window), folder.file("cube.lnz")});
+  ASSERT_TRUE(noWhite(watch(display, window, noWhite))) << "the window is painted black at the start";
+  const Window cover = hostWindow(display, 150, 100, 0x00FF00);
+  XUnmapWindow(display, cover);
+  XSync(display, False);
+  const Seen seen = watch(display, window, noWhite);
+  EXPECT_TRUE(noWhite(seen)) << "the uncovered part is black again; " << seen.lit << " pixels lit";
+  XDestroyWindow(display, cover);
   XDestroyWindow(display, window);
   XCloseDisplay(display);
 }

@@ -1,11 +1,16 @@
 // praxolin-saver: the wireframe screen saver. Shows the objects named on the
 // command line, or those of a folder, turning and moving: in the window a
 // screen-saver host names (--window-id, $XSCREENSAVER_WINDOW), on the root
-// window, or in a window of its own; --frames draws frames offscreen and writes the last as PNG, for
-// tests and thumbnails. GNU conventions: --help and --version without a
+// window, in a window of its own, or over the whole screen until a key or
+// the pointer moves; --frames draws frames offscreen and writes the last as
+// PNG, for tests and thumbnails. GNU conventions: --help and --version without a
 // display, a misused command line is status 2, no object at all status 1.
 #include <QApplication>
+#include <QCursor>
 #include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTimer>
 #include <QWidget>
@@ -19,6 +24,7 @@
 
 #include "platform/image_ps.h"
 #include "saver/flight.h"
+#include "saver/image_frames.h"
 #include "saver/object_files.h"
 #include "saver/x_window.h"
 
@@ -40,6 +46,8 @@ constexpr const char* kUsage =
     "      --root           draw on the root window\n"
     "      --window         draw in a window of its own (the default when\n"
     "                       $XSCREENSAVER_WINDOW is not set)\n"
+    "      --fullscreen     cover the screen; a key, a button or moving the\n"
+    "                       pointer ends it\n"
     "      --fps N          frames per second (1-120, default 30)\n"
     "      --delay US       microseconds between frames (instead of --fps)\n"
     "      --seed N         start the random choices from N, for a repeatable run\n"
@@ -64,7 +72,7 @@ struct Options {
   bool seeded = false;
   // Where to draw: the window a host named (0 with `root`: the root
   // window), or a window of its own.
-  enum class Target { Unset, HostWindow, Root, OwnWindow } target = Target::Unset;
+  enum class Target { Unset, HostWindow, Root, OwnWindow, FullScreen } target = Target::Unset;
   unsigned long window = 0;
   long frames = 0;  // 0: draw on the screen
   std::string frameOut;
@@ -103,8 +111,10 @@ Request readCommandLine(int argc, char** argv, Options* options) {
     }
     if (argument == "--help") return Request::Help;
     if (argument == "--version") return Request::Version;
-    if (argument == "--window" || argument == "--root") {
-      options->target = argument == "--root" ? Options::Target::Root : Options::Target::OwnWindow;
+    if (argument == "--window" || argument == "--root" || argument == "--fullscreen") {
+      options->target = argument == "--root"     ? Options::Target::Root
+                        : argument == "--window" ? Options::Target::OwnWindow
+                                                 : Options::Target::FullScreen;
       continue;
     }
     // The rest take a value, as "--name value" or "--name=value".
@@ -205,34 +215,62 @@ int writeFrames(const std::vector<const WireObject*>& objects, const Options& op
   return 0;
 }
 
-// A window of its own, resizable: the flight starts again at the new size.
+// A window of its own, resizable, or covering the screen until the person
+// comes back: a key, a button or the pointer moving ends it.
 class SaverWindow final : public QWidget {
  public:
-  SaverWindow(const std::vector<const WireObject*>& objects, long delayMicroseconds)
-      : objects_(objects), step_(static_cast<float>(delayMicroseconds) / 1e6f) {
+  SaverWindow(const std::vector<const WireObject*>& objects, long delayMicroseconds, bool fullScreen)
+      : objects_(objects), step_(static_cast<float>(delayMicroseconds) / 1e6f), fullScreen_(fullScreen) {
     setWindowTitle("Wireframe objects");
-    resize(800, 600);
+    setAttribute(Qt::WA_OpaquePaintEvent);  // every pixel comes from the frame
+    if (fullScreen_) {
+      setCursor(Qt::BlankCursor);
+      setMouseTracking(true);
+    } else {
+      resize(800, 600);
+    }
+    timer_.setTimerType(Qt::PreciseTimer);  // evenly paced frames
     connect(&timer_, &QTimer::timeout, this, [this] {
-      advanceFlight(&flight_, step_);
-      update();
+      if (frames_.image.size() == size()) update(advanceImageFrames(&frames_, step_));
     });
     timer_.start(static_cast<int>(delayMicroseconds / 1000));
   }
-  ~SaverWindow() override { endFlight(&flight_); }
+  ~SaverWindow() override { endImageFrames(&frames_); }
 
  protected:
-  void paintEvent(QPaintEvent*) override {
-    if (flight_.width != width() || flight_.height != height()) {
-      endFlight(&flight_);
-      flight_ = startFlight(objects_, width(), height());
+  void paintEvent(QPaintEvent* event) override {
+    // A new size starts the flight again on it.
+    if (frames_.image.size() != size()) startImageFrames(&frames_, objects_, width(), height());
+    QPainter painter(this);
+    for (const QRect& rect : event->region()) painter.drawImage(rect, frames_.image, rect);
+  }
+  void keyPressEvent(QKeyEvent* event) override {
+    if (fullScreen_) {
+      close();
+    } else {
+      QWidget::keyPressEvent(event);
     }
-    QPainter(this).drawImage(0, 0, frameOf(&flight_));
+  }
+  void mousePressEvent(QMouseEvent* event) override {
+    if (fullScreen_) {
+      close();
+    } else {
+      QWidget::mousePressEvent(event);
+    }
+  }
+  // The window appearing under a still pointer is no motion: only a
+  // pointer that has left where it was at the start ends the saver.
+  void mouseMoveEvent(QMouseEvent* event) override {
+    if (fullScreen_ && event->globalPosition().toPoint() != pointerAt_) close();
+    QWidget::mouseMoveEvent(event);
   }
 
  private:
   std::vector<const WireObject*> objects_;
   float step_;
-  Flight flight_;
+  bool fullScreen_;
+  QPoint pointerAt_ = QCursor::pos();
+  ImageFrames frames_;
   QTimer timer_;
 };
 
@@ -267,8 +305,13 @@ int main(int argc, char** argv) {
                           options.delayMicroseconds);
   } else {
     QApplication application(argc, argv);
-    SaverWindow window(objects, options.delayMicroseconds);
-    window.show();
+    const bool fullScreen = options.target == Options::Target::FullScreen;
+    SaverWindow window(objects, options.delayMicroseconds, fullScreen);
+    if (fullScreen) {
+      window.showFullScreen();
+    } else {
+      window.show();
+    }
     status = application.exec();
   }
   for (WireObject*& object : owned) freeObject(&object);

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -233,17 +234,50 @@ TEST(SaverX, FollowsTheWindowsSize) {
   XCloseDisplay(display);
 }
 
-// Each frame takes the last one's place: a cube that crosses the window
-// many times its own size in a second leaves no trail behind. One frame
-// of it (twelve edges of at most 110 pixels here) lights far fewer pixels
-// than the bound; the frames of half a second would light thousands more.
-TEST(SaverX, LeavesNoTrail) {
+// The window named `name` under `parent`, at any depth, or 0.
+Window windowNamed(Display* display, Window parent, const std::string& name) {
+  char* title = nullptr;
+  const bool found = XFetchName(display, parent, &title) && title && name == title;
+  if (title) XFree(title);
+  if (found) return parent;
+  Window root = 0, up = 0, *children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(display, parent, &root, &up, &children, &count)) return 0;
+  Window match = 0;
+  for (unsigned i = 0; i < count && !match; ++i) match = windowNamed(display, children[i], name);
+  if (children) XFree(children);
+  return match;
+}
+
+class SaverTrail : public ::testing::TestWithParam<std::string> {};
+
+// Each frame takes the last one's place, in a host's window and in the
+// saver's own: a cube that crosses the window many times its own size in a
+// second leaves no trail behind. One frame of it (twelve edges of at most
+// 110 pixels here) lights far fewer pixels than the bound; the frames of
+// half a second would light thousands more.
+TEST_P(SaverTrail, LeavesNoTrail) {
   ScratchFolder folder;
   writeCube(folder.file("cube.lnz"));
   Display* display = XOpenDisplay(nullptr);
   ASSERT_NE(display, nullptr);
-  const Window window = hostWindow(display, 320, 240);
-  Saver saver(folder.path(), {"--window-id", hex(window), folder.file("cube.lnz")});
+  const bool own = GetParam() == "OwnWindow";
+  const std::string runtime = folder.file("runtime");
+  mkdir(runtime.c_str(), 0700);
+  Window window = own ? 0 : hostWindow(display, 320, 240);
+  Saver saver(folder.path(),
+              {own ? "--window" : "--window-id=" + hex(window), folder.file("cube.lnz")},
+              {"QT_QPA_PLATFORM=xcb", "XDG_RUNTIME_DIR=" + runtime});
+  const Deadline deadline = deadlineFromNow();
+  while (!window && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(50ms);
+    window = windowNamed(display, DefaultRootWindow(display), "Wireframe objects");
+  }
+  ASSERT_NE(window, 0u) << saver.err();
+  if (own) {
+    XResizeWindow(display, window, 320, 240);
+    XSync(display, False);
+  }
   ASSERT_FALSE(watch(display, window, [](const Seen& s) { return !s.colors.empty(); }).colors.empty()) << saver.err();
   for (int look = 0; look < 10; ++look) {
     std::this_thread::sleep_for(100ms);
@@ -251,9 +285,12 @@ TEST(SaverX, LeavesNoTrail) {
     EXPECT_GT(seen.lit, 0) << "look " << look;
     EXPECT_LT(seen.lit, 2000) << "look " << look;
   }
-  XDestroyWindow(display, window);
+  if (!own) XDestroyWindow(display, window);
   XCloseDisplay(display);
 }
+
+INSTANTIATE_TEST_SUITE_P(Windows, SaverTrail, ::testing::Values("HostWindow", "OwnWindow"),
+                         [](const auto& info) { return info.param; });
 
 // A host whose window is not black, partly covered and uncovered again:
 // the X server fills what shows again with the window's background, and
@@ -294,21 +331,6 @@ TEST(SaverX, EndsQuietlyWhenTheWindowGoesAway) {
   XCloseDisplay(display);
 }
 
-// The window named `name` under `parent`, at any depth, or 0.
-Window windowNamed(Display* display, Window parent, const std::string& name) {
-  char* title = nullptr;
-  const bool found = XFetchName(display, parent, &title) && title && name == title;
-  if (title) XFree(title);
-  if (found) return parent;
-  Window root = 0, up = 0, *children = nullptr;
-  unsigned count = 0;
-  if (!XQueryTree(display, parent, &root, &up, &children, &count)) return 0;
-  Window match = 0;
-  for (unsigned i = 0; i < count && !match; ++i) match = windowNamed(display, children[i], name);
-  if (children) XFree(children);
-  return match;
-}
-
 // With no host, a window of its own.
 TEST(SaverX, DrawsInAWindowOfItsOwn) {
   ScratchFolder folder;
@@ -330,6 +352,48 @@ TEST(SaverX, DrawsInAWindowOfItsOwn) {
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "wait status " << status;
   XCloseDisplay(display);
 }
+
+struct ComingBackRow {
+  std::string name;
+  std::vector<std::string> xdotool;  // what the person does
+};
+
+class SaverFullScreen : public ::testing::TestWithParam<ComingBackRow> {};
+
+// Over the whole screen, the saver shows the objects until the person comes
+// back; a pointer that stays where it was ends nothing.
+TEST_P(SaverFullScreen, EndsWhenThePersonComesBack) {
+  ScratchFolder folder;
+  writeCube(folder.file("cube.lnz"));
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  ASSERT_EQ(runX({"xdotool", "mousemove", "100", "100"}), 0);
+  const std::string runtime = folder.file("runtime");
+  mkdir(runtime.c_str(), 0700);
+  Saver saver(folder.path(), {"--fullscreen", folder.file("cube.lnz")},
+              {"QT_QPA_PLATFORM=xcb", "XDG_RUNTIME_DIR=" + runtime});
+  Window window = 0;
+  const Deadline deadline = deadlineFromNow();
+  while (!window && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(50ms);
+    window = windowNamed(display, DefaultRootWindow(display), "Wireframe objects");
+  }
+  ASSERT_NE(window, 0u) << saver.err();
+  const Seen seen = watch(display, DefaultRootWindow(display), [](const Seen& s) { return !s.colors.empty(); });
+  EXPECT_EQ(seen.colors, std::set<unsigned long>{kRed}) << "the screen shows only the cube on black";
+  EXPECT_EQ(saver.waitFor(500ms), -1) << "a still pointer ends nothing";
+  ASSERT_EQ(runX(GetParam().xdotool), 0);
+  const int status = saver.waitFor(1000ms);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+  EXPECT_EQ(saver.err(), "");
+  XCloseDisplay(display);
+}
+
+INSTANTIATE_TEST_SUITE_P(Input, SaverFullScreen,
+                         ::testing::Values(ComingBackRow{"Key", {"xdotool", "key", "shift"}},
+                                           ComingBackRow{"PointerMoves", {"xdotool", "mousemove_relative", "5", "0"}},
+                                           ComingBackRow{"Click", {"xdotool", "click", "1"}}),
+                         [](const auto& info) { return info.param.name; });
 
 // A window that is not there is an error with a reason.
 TEST(SaverX, AWindowThatIsNotThereIsAnError) {

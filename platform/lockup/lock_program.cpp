@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -75,6 +76,7 @@ void endLock(LockProgram* lock, bool kill) {
     waitpid(lock->pid, nullptr, 0);
   }
   lock->pid = -1;
+  lock->saverWindow = 0;
 }
 
 }  // namespace
@@ -110,6 +112,7 @@ bool startLock(LockProgram* lock, std::string* why) {
   lock->channel = ends[0];
   std::string line;
   if (readLine(lock->channel, &line, kStartPatience) == Read::kLine && line.rfind("locked ", 0) == 0) {
+    lock->saverWindow = std::strtoul(line.c_str() + 7, nullptr, 16);
     PLATFORM_TRACE(kTraceHooks, "lockup: %s (process %d) holds the screen, %s", kProgramName, static_cast<int>(pid),
                    line.c_str());
     return true;

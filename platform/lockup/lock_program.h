@@ -21,6 +21,7 @@
 struct LockProgram {
   pid_t pid = -1;
   int channel = -1;
+  unsigned long saverWindow = 0;  // the X window it hands screen savers
 };
 
 // Starts the lock and waits until it reports that it holds the screen.

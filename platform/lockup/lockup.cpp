@@ -85,3 +85,10 @@ BOOL WinUnlockSystem(HAB hab, const char* password) {
   if (frame != NULLHANDLE && WinIsWindow(hab, frame) != FALSE) WinDestroyWindow(frame);
   return answer == UnlockAnswer::kUnlocked ? TRUE : FALSE;
 }
+
+ULONG WinQueryLockupSaverWindow(HWND frame) {
+  LockupState& s = state();
+  std::lock_guard guard(s.lock);
+  if (frame == NULLHANDLE || frame != s.frame || !lockHeld(&s.program)) return 0;
+  return static_cast<ULONG>(s.program.saverWindow);
+}

@@ -145,6 +145,28 @@ TEST_F(Lockup, UnlockedAtThePromptLocksAgain) {
   EXPECT_FALSE(keyboardGrabbable(x.display));
 }
 
+// A screen saver is handed the lock's own window beneath the prompt, the
+// size of the screen, for the frame it was given and while the lock lasts.
+TEST_F(Lockup, TheSaverWindowIsTheLocksOwnWhileItLasts) {
+  ASSERT_EQ(WinLockupSystem(hab), TRUE);
+  const HWND frame = lockupCalls.back().frame;
+  const Window saver = WinQueryLockupSaverWindow(frame);
+  ASSERT_NE(saver, 0u);
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  ASSERT_TRUE(XQueryTree(x.display, saver, &root, &parent, &children, &count));
+  if (children) XFree(children);
+  EXPECT_EQ(parent, lockWindow(x.display)) << "a window of the lock's";
+  XWindowAttributes attributes{};
+  ASSERT_TRUE(XGetWindowAttributes(x.display, saver, &attributes));
+  EXPECT_EQ(attributes.width, DisplayWidth(x.display, DefaultScreen(x.display)));
+  EXPECT_EQ(attributes.height, DisplayHeight(x.display, DefaultScreen(x.display)));
+  EXPECT_EQ(WinQueryLockupSaverWindow(NULLHANDLE), 0u);
+  EXPECT_EQ(WinQueryLockupSaverWindow(HWND_DESKTOP), 0u) << "only for the lockup frame";
+  ASSERT_EQ(WinUnlockSystem(hab, "correct horse"), TRUE);
+  EXPECT_EQ(WinQueryLockupSaverWindow(frame), 0u) << "nothing once unlocked";
+}
+
 // Another client's grab: FALSE after about a second, no hooks, nothing
 // left behind.
 TEST_F(Lockup, GrabHeldElsewhereRefusesAndLeavesNothing) {

@@ -39,3 +39,10 @@ BOOL WinLockupSystem(HAB hab);
 // unlocks. A wrong one returns FALSE only after the lock's delay. Returns
 // TRUE when it unlocked.
 BOOL WinUnlockSystem(HAB hab, const char* password);
+
+// The X window that a screen saver draws in while the desktop is locked
+// up: the lock program's window over the whole screen, beneath its prompt.
+// `frame` is the lockup frame that the lockup hooks were given. Returns 0
+// when the desktop is not locked up or `frame` is not its frame. The window
+// goes away when the desktop is unlocked.
+ULONG WinQueryLockupSaverWindow(HWND frame);

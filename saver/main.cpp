@@ -25,6 +25,7 @@
 #include "platform/image_ps.h"
 #include "saver/flight.h"
 #include "saver/image_frames.h"
+#include "saver/lock_screen.h"
 #include "saver/object_files.h"
 #include "saver/x_window.h"
 
@@ -48,6 +49,9 @@ constexpr const char* kUsage =
     "                       $XSCREENSAVER_WINDOW is not set)\n"
     "      --fullscreen     cover the screen; a key, a button or moving the\n"
     "                       pointer ends it\n"
+    "      --lock           lock the desktop and draw on its lock screen until\n"
+    "                       it is unlocked (needs a lockup password, set with\n"
+    "                       praxolin-desktop-password)\n"
     "      --fps N          frames per second (1-120, default 30)\n"
     "      --delay US       microseconds between frames (instead of --fps)\n"
     "      --seed N         start the random choices from N, for a repeatable run\n"
@@ -72,7 +76,7 @@ struct Options {
   bool seeded = false;
   // Where to draw: the window a host named (0 with `root`: the root
   // window), or a window of its own.
-  enum class Target { Unset, HostWindow, Root, OwnWindow, FullScreen } target = Target::Unset;
+  enum class Target { Unset, HostWindow, Root, OwnWindow, FullScreen, LockScreen } target = Target::Unset;
   unsigned long window = 0;
   long frames = 0;  // 0: draw on the screen
   std::string frameOut;
@@ -111,10 +115,11 @@ Request readCommandLine(int argc, char** argv, Options* options) {
     }
     if (argument == "--help") return Request::Help;
     if (argument == "--version") return Request::Version;
-    if (argument == "--window" || argument == "--root" || argument == "--fullscreen") {
-      options->target = argument == "--root"     ? Options::Target::Root
-                        : argument == "--window" ? Options::Target::OwnWindow
-                                                 : Options::Target::FullScreen;
+    if (argument == "--window" || argument == "--root" || argument == "--fullscreen" || argument == "--lock") {
+      options->target = argument == "--root"         ? Options::Target::Root
+                        : argument == "--window"     ? Options::Target::OwnWindow
+                        : argument == "--fullscreen" ? Options::Target::FullScreen
+                                                     : Options::Target::LockScreen;
       continue;
     }
     // The rest take a value, as "--name value" or "--name=value".
@@ -300,6 +305,8 @@ int main(int argc, char** argv) {
   int status = 0;
   if (options.frames > 0) {
     status = writeFrames(objects, options);
+  } else if (options.target == Options::Target::LockScreen) {
+    status = flyOnLockScreen(objects, options.delayMicroseconds);
   } else if (options.target == Options::Target::HostWindow || options.target == Options::Target::Root) {
     status = flyInXWindow(objects, options.target == Options::Target::Root ? 0 : options.window,
                           options.delayMicroseconds);

@@ -22,6 +22,7 @@
 #include "tests/support/deadline.h"
 #include "tests/support/named_rows.h"
 #include "tests/support/run_as_nobody.h"
+#include "tests/support/x_probe.h"
 #include "tests/support/x_session.h"
 
 // Xlib last: its macros (None, Status...) break GoogleTest's headers.
@@ -403,6 +404,91 @@ TEST(SaverX, AWindowThatIsNotThereIsAnError) {
   const int status = saver.waitFor(5000ms);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "wait status " << status;
   EXPECT_EQ(saver.err(), "praxolin-saver: there is no window 0x7ffffff\n");
+}
+
+// The saver as the lock screen: the desktop locked by praxolin-lock with a
+// password set, the objects drawn over the whole screen beneath the prompt.
+class SaverLock : public ::testing::Test {
+ protected:
+  ScratchFolder folder;
+  std::string runtime = folder.file("runtime");
+  std::string config = folder.file("config");
+  Display* display = XOpenDisplay(nullptr);
+
+  void SetUp() override {
+    ASSERT_NE(display, nullptr);
+    mkdir(runtime.c_str(), 0700);
+    mkdir(config.c_str(), 0700);
+    writeCube(folder.file("cube.lnz"));
+  }
+  void TearDown() override {
+    // Whatever the test left, the next one starts unlocked.
+    if (lockWindow(display) != 0) {
+      runX({"xdotool", "type", "correct horse"});
+      runX({"xdotool", "key", "Return"});
+      becomes([&] { return lockWindow(display) == 0; }, 5000ms);
+    }
+    XCloseDisplay(display);
+  }
+  std::vector<std::string> environment() const {
+    return {"QT_QPA_PLATFORM=xcb", "XDG_RUNTIME_DIR=" + runtime, "PRAXOLIN_DESKTOP_PROFILE=" + config + "/desktop.ini",
+            "TUVIX_AREA_NAME=saver-lock-test"};
+  }
+  // Sets the lockup password as a person does, with praxolin-desktop-password.
+  void setPassword(const std::string& password) {
+    const std::string command =
+        "PRAXOLIN_DESKTOP_PROFILE='" + config + "/desktop.ini' '" PASSWORD_PROGRAM "' >/dev/null";
+    FILE* program = popen(command.c_str(), "w");
+    ASSERT_NE(program, nullptr);
+    std::fprintf(program, "%s\n%s\n", password.c_str(), password.c_str());
+    ASSERT_EQ(pclose(program), 0);
+  }
+  // The whole screen as the lock shows it, once the cube is on it.
+  Seen lockScreen() {
+    return watch(display, DefaultRootWindow(display), [](const Seen& s) { return s.colors.count(kRed) > 0; });
+  }
+  void unlockAtThePrompt() {
+    ASSERT_EQ(runX({"xdotool", "type", "correct horse"}), 0);
+    ASSERT_EQ(runX({"xdotool", "key", "Return"}), 0);
+  }
+};
+
+TEST_F(SaverLock, DrawsOnTheLockScreenUntilUnlocked) {
+  setPassword("correct horse");
+  Saver saver(folder.path(), {"--lock", folder.file("cube.lnz")}, environment());
+  ASSERT_TRUE(becomes([&] { return lockOnTop(display); }, 10000ms)) << saver.err();
+  EXPECT_FALSE(keyboardGrabbable(display)) << "the lock holds the keyboard";
+  EXPECT_EQ(lockScreen().colors, std::set<unsigned long>{kRed}) << "the cube on black over the whole screen";
+  unlockAtThePrompt();
+  const int status = saver.waitFor(5000ms);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status << "; " << saver.err();
+  EXPECT_EQ(lockWindow(display), 0u);
+  EXPECT_TRUE(keyboardGrabbable(display));
+  EXPECT_EQ(saver.err(), "");
+}
+
+TEST_F(SaverLock, AKilledSaverLeavesTheDesktopLocked) {
+  setPassword("correct horse");
+  Saver saver(folder.path(), {"--lock", folder.file("cube.lnz")}, environment());
+  ASSERT_TRUE(becomes([&] { return lockOnTop(display); }, 10000ms)) << saver.err();
+  lockScreen();
+  ASSERT_EQ(kill(saver.pid, SIGKILL), 0);
+  ASSERT_NE(saver.waitFor(1000ms), -1);
+  std::this_thread::sleep_for(300ms);
+  EXPECT_TRUE(lockOnTop(display));
+  EXPECT_FALSE(keyboardGrabbable(display));
+  EXPECT_FALSE(pointerGrabbable(display));
+  unlockAtThePrompt();
+  EXPECT_TRUE(becomes([&] { return lockWindow(display) == 0; }, 5000ms)) << "the password still unlocks";
+}
+
+TEST_F(SaverLock, WithoutAPasswordNothingLocks) {
+  Saver saver(folder.path(), {"--lock", folder.file("cube.lnz")}, environment());
+  const int status = saver.waitFor(10000ms);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "wait status " << status;
+  EXPECT_NE(saver.err().find("praxolin-saver: cannot lock the desktop"), std::string::npos) << saver.err();
+  EXPECT_EQ(lockWindow(display), 0u);
+  EXPECT_TRUE(keyboardGrabbable(display));
 }
 
 // A window that goes while it is looked at is an X error; the test goes on

@@ -1,18 +1,12 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch prefix and checks the installed tree as a
 # user of it would meet it:
-#   install_check.sh BUILD_DIR PROBE_SOURCE CXX [FLAGS...]
+#   install_check.sh BUILD_DIR
 # the programs run from an unrelated folder and find the installed reference
-# axes, the menu entry and the file type are valid, and a screen saver's
-# program builds against the hook library with pkg-config alone.
+# axes, the menu entry and the file type are valid, and the installed screen
+# saver locks the desktop through the installed hook library.
 set -euo pipefail
 build=$1
-probe_source=$2
-compiler=$3
-shift 3
-# What the build compiled with: a sanitizer build's library loads only into a
-# program that carries the sanitizer's runtime too.
-flags=("$@")
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -21,7 +15,7 @@ fail() { echo "install check: $*" >&2; exit 1; }
 
 # Every step below runs: a tool that is missing fails the check instead of
 # leaving its step out (scripts/install-deps.sh installs them all).
-for tool in cmake readelf pkg-config xvfb-run xauth xdotool desktop-file-validate xmllint; do
+for tool in cmake readelf xvfb-run xauth xdotool desktop-file-validate xmllint; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps.sh installs it)"
 done
 
@@ -36,7 +30,7 @@ for file in bin/praxolin bin/praxolin-convert bin/praxolin-desktop-password bin/
             share/icons/hicolor/128x128/apps/praxolin.png \
             share/man/man1/praxolin.1.gz share/man/man1/praxolin-convert.1.gz share/man/man1/praxolin-desktop-password.1.gz share/man/man1/praxolin-lock.1.gz share/man/man1/praxolin-saver.1.gz \
             share/doc/praxolin/copyright share/doc/praxolin/changelog.gz \
-            share/doc/praxolin/examples/cube.lnz include/tuvix/tuvix.h; do
+            share/doc/praxolin/examples/cube.lnz; do
   [[ -f "$prefix/$file" ]] || fail "$file is not installed"
 done
 libdir=$(find "$prefix" -name 'libtuvix.so.1' -printf '%h\n' | head -n 1)
@@ -80,10 +74,30 @@ out=$(desktop-file-validate "$prefix/share/applications/praxolin.desktop" 2>&1) 
 [[ -z "$out" ]] || fail "desktop entry: $out"
 xmllint --noout "$prefix/share/mime/packages/praxolin-object.xml" || fail "the MIME type is not well-formed XML"
 
-# A screen saver's program, built with what pkg-config says.
-export PKG_CONFIG_PATH="$libdir/pkgconfig"
-# shellcheck disable=SC2046
-"$compiler" -std=c++20 "${flags[@]}" -o "$work/probe" "$probe_source" $(pkg-config --cflags --libs tuvix) \
-  -DMODULE_DIR="\"$(pkg-config --variable=moduledir tuvix)\"" || fail "the probe does not build with pkg-config"
-"$work/probe" || fail "the probe did not find the library's eight exports"
+# The installed saver as the lock screen, from the same folder: it loads the
+# installed TUVIX (found on its run path, wherever the tree lies), locks the
+# desktop with the password set by the installed praxolin-desktop-password,
+# and ends once the password is typed at the lock's prompt.
+mkdir -m 700 "$work/lock" "$work/lock/config" "$work/lock/runtime"
+cat > "$work/lock.sh" <<SCRIPT
+#!/usr/bin/env bash
+export PRAXOLIN_DESKTOP_PROFILE="$work/lock/config/desktop.ini" XDG_RUNTIME_DIR="$work/lock/runtime"
+export QT_QPA_PLATFORM=xcb TUVIX_AREA_NAME=install-check
+printf 'install check\ninstall check\n' | "$prefix/bin/praxolin-desktop-password" >/dev/null || exit 2
+"$prefix/bin/praxolin-saver" --lock "$prefix/share/doc/praxolin/examples/cube.lnz" 2>"$work/lock/saver.err" &
+pid=\$!
+for _ in \$(seq 100); do
+  xdotool search --onlyvisible --name '^praxolin-lock\$' >/dev/null 2>&1 && break
+  sleep 0.1
+done
+xdotool type 'install check' && xdotool key Return
+for _ in \$(seq 100); do
+  if ! kill -0 \$pid 2>/dev/null; then wait \$pid; exit; fi
+  sleep 0.1
+done
+kill \$pid; exit 3
+SCRIPT
+chmod +x "$work/lock.sh"
+xvfb-run -a "$work/lock.sh" || fail "the installed praxolin-saver --lock did not lock and unlock: $(cat "$work/lock/saver.err")"
+
 echo "installed tree checked in $prefix"

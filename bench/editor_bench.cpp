@@ -32,7 +32,6 @@
 // beside its goal.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -58,6 +57,7 @@
 #include "editor/tests/editor_session.h"
 #include "model/object_file.h"
 #include "platform/testing/windows.h"
+#include "bench/support/real_program.h"
 
 namespace {
 
@@ -251,113 +251,6 @@ Figures runEditor(const std::string& objectPath, LONG objectLines) {
 
 // ---- The real program, in a process of its own ----
 
-extern "C" char** environ;
-
-// A child process that runs `program` with `args`, in `folder`, with the
-// environment `env`; its standard output and error go to `output` (a
-// path), and `keep` is the one descriptor it inherits besides those.
-pid_t spawn(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
-            const std::vector<std::string>& env, const std::string& output, int keep) {
-  std::vector<char*> argv, envp;
-  std::vector<std::string> storage = args;
-  storage.insert(storage.begin(), program);
-  for (std::string& arg : storage) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> environment = env;
-  for (std::string& entry : environment) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-  std::fflush(stdout);
-  const pid_t child = fork();
-  if (child != 0) return child;
-  const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (out < 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(out, STDERR_FILENO) < 0 || chdir(folder.c_str()) != 0) _exit(127);
-  if (keep >= 0) fcntl(keep, F_SETFD, 0);
-  execve(program.c_str(), argv.data(), envp.data());
-  _exit(127);
-}
-
-// Reads a line from `fd` within `seconds`; empty when none came (the
-// writer ended, or the time ran out).
-std::string lineWithin(int fd, double seconds) {
-  const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
-  std::string line;
-  while (line.find('\n') == std::string::npos) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    pollfd ready{fd, POLLIN, 0};
-    if (left <= 0 || poll(&ready, 1, static_cast<int>(left)) <= 0) return {};
-    char buffer[64];
-    const ssize_t got = read(fd, buffer, sizeof buffer);
-    if (got <= 0) return {};
-    line.append(buffer, static_cast<std::size_t>(got));
-  }
-  return line.substr(0, line.find('\n'));
-}
-
-// The environment the program gets: this one, with the display (or the
-// offscreen platform) and the configuration folder of this run.
-std::vector<std::string> programEnvironment(const std::vector<std::string>& settings) {
-  std::vector<std::string> env;
-  for (char** entry = environ; *entry; ++entry) {
-    const std::string text = *entry;
-    const std::string name = text.substr(0, text.find('='));
-    if (name != "DISPLAY" && name != "WAYLAND_DISPLAY" && name != "QT_QPA_PLATFORM" && name != "XDG_CONFIG_HOME" &&
-        name != "PRAXOLIN_READY_FD")
-      env.push_back(text);
-  }
-  env.insert(env.end(), settings.begin(), settings.end());
-  return env;
-}
-
-// The X server the program is shown on: Xvfb, on a display it picks itself
-// (-displayfd), when the system has it; otherwise none, and the program
-// draws with Qt's offscreen platform.
-class XServer {
- public:
-  explicit XServer(const std::string& folder) {
-    std::string xvfb;
-    const char* path = std::getenv("PATH");
-    for (std::string rest = path ? path : ""; xvfb.empty() && !rest.empty();) {
-      const std::string dir = rest.substr(0, rest.find(':'));
-      rest = rest.find(':') == std::string::npos ? "" : rest.substr(rest.find(':') + 1);
-      if (!dir.empty() && access((dir + "/Xvfb").c_str(), X_OK) == 0) xvfb = dir + "/Xvfb";
-    }
-    if (xvfb.empty()) return;
-    int channel[2];
-    if (pipe2(channel, O_CLOEXEC) != 0) return;
-    server_ = spawn(xvfb, {"-displayfd", std::to_string(channel[1]), "-nolisten", "tcp", "-screen", "0", "1280x1024x24"},
-                    folder, programEnvironment({}), folder + "/xvfb.log", channel[1]);
-    close(channel[1]);
-    const std::string number = lineWithin(channel[0], 30);
-    close(channel[0]);
-    if (number.empty()) {
-      std::fprintf(stderr, "Xvfb did not start (see %s/xvfb.log); using the offscreen platform\n", folder.c_str());
-      end();
-      return;
-    }
-    display_ = ":" + number;
-  }
-  ~XServer() { end(); }
-  XServer(const XServer&) = delete;
-  XServer& operator=(const XServer&) = delete;
-
-  // ":N", or empty for the offscreen platform.
-  const std::string& display() const { return display_; }
-  std::string description() const {
-    return display_.empty() ? "Qt's offscreen platform (no Xvfb)" : "Xvfb, display " + display_;
-  }
-
- private:
-  void end() {
-    if (server_ <= 0) return;
-    kill(server_, SIGTERM);
-    waitpid(server_, nullptr, 0);
-    server_ = -1;
-  }
-
-  pid_t server_ = -1;
-  std::string display_;
-};
-
 // One start of the program with the object: milliseconds from the fork
 // that execs it to its ready line, and its peak resident memory in MiB;
 // both 0 when it never got ready.
@@ -546,7 +439,7 @@ int main(int argc, char** argv) {
   ScratchFolder folder;
   // The program's folder holds the reference axes, as build/run does.
   std::filesystem::copy_file(std::string(SOURCE_DIR) + "/data/praxolin.dat", folder.file("praxolin.dat"));
-  const XServer x(folder.path());
+  const XServer x(folder.path(), "1280x1024");
   std::printf("the praxolin program runs under %s\n", x.description().c_str());
   std::map<int, Figures> editor, references;
   std::map<int, double> fileMiB;

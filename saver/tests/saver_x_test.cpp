@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <set>
@@ -500,6 +501,12 @@ int ignoreXError(Display*, XErrorEvent*) { return 0; }
 
 int main(int argc, char** argv) {
   XSetErrorHandler(ignoreXError);
+  // In a sanitizer build, the saver's window comes with the desktop's
+  // system libraries, whose memory kept to the end is not the saver's leak.
+  const char* leaks = std::getenv("LSAN_OPTIONS");
+  const std::string suppressions = std::string("print_suppressions=0:suppressions=" SOURCE_DIR "/tests/smoke/lsan.supp") +
+                                   (leaks && *leaks ? std::string(":") + leaks : "");
+  setenv("LSAN_OPTIONS", suppressions.c_str(), 1);
   ::testing::InitGoogleTest(&argc, argv);
   ::testing::AddGlobalTestEnvironment(new XSession);
   return RUN_ALL_TESTS();

@@ -44,7 +44,8 @@ constexpr const char* kUsage =
     "      --folder DIR     show the *.lnz files of DIR\n"
     "      --window-id ID   draw in the X window ID (decimal or 0x hex), as\n"
     "                       $XSCREENSAVER_WINDOW names it for a screen saver\n"
-    "      --root           draw on the root window\n"
+    "      --root, -root    draw on the root window, or in $XSCREENSAVER_WINDOW\n"
+    "                       when a screen-saver host sets it\n"
     "      --window         draw in a window of its own (the default when\n"
     "                       $XSCREENSAVER_WINDOW is not set)\n"
     "      --fullscreen     cover the screen; a key, a button or moving the\n"
@@ -115,8 +116,10 @@ Request readCommandLine(int argc, char** argv, Options* options) {
     }
     if (argument == "--help") return Request::Help;
     if (argument == "--version") return Request::Version;
-    if (argument == "--window" || argument == "--root" || argument == "--fullscreen" || argument == "--lock") {
-      options->target = argument == "--root"         ? Options::Target::Root
+    // "-root" as well: screen-saver hosts start their hacks so.
+    if (argument == "--window" || argument == "--root" || argument == "-root" || argument == "--fullscreen" ||
+        argument == "--lock") {
+      options->target = argument == "--root" || argument == "-root" ? Options::Target::Root
                         : argument == "--window"     ? Options::Target::OwnWindow
                         : argument == "--fullscreen" ? Options::Target::FullScreen
                                                      : Options::Target::LockScreen;
@@ -170,9 +173,11 @@ Request readCommandLine(int argc, char** argv, Options* options) {
   if (options->frames > 0 && options->frameOut.empty()) return misuse("--frames needs --frame-out FILE");
   if (options->frames == 0 && !options->frameOut.empty()) return misuse("--frame-out needs --frames N");
   if (!options->folder.empty() && !options->files.empty()) return misuse("name files or a --folder, not both");
-  // A screen-saver host names its window in the environment.
+  // A screen-saver host names its window in the environment; under a host
+  // that window is the root that its hacks are told to draw on.
   const char* hostWindow = std::getenv("XSCREENSAVER_WINDOW");
-  if (options->target == Options::Target::Unset && hostWindow && hostWindow[0]) {
+  if ((options->target == Options::Target::Unset || options->target == Options::Target::Root) && hostWindow &&
+      hostWindow[0]) {
     if (!readWindowId(hostWindow, &options->window))
       return misuse(std::string("invalid window ID '") + hostWindow + "' in XSCREENSAVER_WINDOW");
     options->target = Options::Target::HostWindow;

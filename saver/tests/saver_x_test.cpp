@@ -214,7 +214,10 @@ INSTANTIATE_TEST_SUITE_P(
         HostRow{"WindowIdInHex", [](Window w) { return std::vector<std::string>{"--window-id=" + hex(w)}; }, none},
         HostRow{"XscreensaverWindow", none,
                 [](Window w) { return std::vector<std::string>{"XSCREENSAVER_WINDOW=" + hex(w)}; }},
-        HostRow{"RootWindow", [](Window) { return std::vector<std::string>{"--root"}; }, none, true}),
+        HostRow{"RootWindow", [](Window) { return std::vector<std::string>{"--root"}; }, none, true},
+        // Hosts start their hacks with -root and mean the window they name.
+        HostRow{"RootUnderAHost", [](Window) { return std::vector<std::string>{"-root"}; },
+                [](Window w) { return std::vector<std::string>{"XSCREENSAVER_WINDOW=" + std::to_string(w)}; }}),
     [](const auto& info) { return info.param.name; });
 
 // A small preview grown to a large window: the objects fly over all of it.

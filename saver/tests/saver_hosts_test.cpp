@@ -306,7 +306,8 @@ TEST_P(Xscreensaver, RunsTheSaverThatItsProgramsListNames) {
     GTEST_SKIP() << absent << " is not installed (scripts/install-deps.sh installs it)";
   ScratchFolder home;
   const std::string folder = writeObjects(home);
-  std::string programLine = SAVER_PROGRAM;
+  // A line of the list as the README shows it: a name, then the command.
+  std::string programLine = "\"Wireframe objects\" " SAVER_PROGRAM;
   for (const std::string& option : GetParam().options) programLine += " " + option;
   writeXscreensaverSettings(home.path(), programLine + " --folder " + folder);
   Host host({"xscreensaver", "-no-splash", "-verbose"}, {"HOME=" + home.path()}, home.file("host.log"), true);

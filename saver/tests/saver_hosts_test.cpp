@@ -171,9 +171,9 @@ std::map<pid_t, pid_t> parents() {
   return parent;
 }
 
-// The saver program running below `host`, or -1.
-pid_t saverBelow(pid_t host) {
-  const std::filesystem::path saver = std::filesystem::canonical(SAVER_PROGRAM);
+// The program `program` running below `host`, or -1.
+pid_t saverBelow(pid_t host, const std::string& program) {
+  const std::filesystem::path saver = std::filesystem::canonical(program);
   const std::map<pid_t, pid_t> parent = parents();
   for (const auto& [pid, up] : parent) {
     std::error_code error;
@@ -247,13 +247,13 @@ std::set<unsigned long> watchForObjects(Display* display) {
   return colors;
 }
 
-// Waits for the host to start the saver; its pid, or -1.
-pid_t waitForSaver(pid_t host) {
+// Waits for the host to start the saver `program`; its pid, or -1.
+pid_t waitForSaver(pid_t host, const std::string& program) {
   const Deadline deadline = deadlineFromNow();
-  pid_t saver = saverBelow(host);
+  pid_t saver = saverBelow(host, program);
   while (saver < 0 && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(50ms);
-    saver = saverBelow(host);
+    saver = saverBelow(host, program);
   }
   return saver;
 }
@@ -274,6 +274,19 @@ void expectEndedBySigterm(pid_t saver, const std::function<void()>& askHost, con
   if (ending.statusKnown) {
     EXPECT_TRUE(WIFSIGNALED(ending.status) && WTERMSIG(ending.status) == SIGTERM) << describe(ending);
   }
+}
+
+// The saver that xscreensaver is to run. As user 65534 it may not reach the
+// build tree (a checkout under /root, say), so it then runs a copy in the
+// scratch folder: the program needs no file beside it when given a folder.
+std::string saverReachableBy65534(const ScratchFolder& scratch) {
+  if (geteuid() != 0) return SAVER_PROGRAM;
+  const std::string copy = scratch.file("praxolin-saver");
+  std::filesystem::copy_file(SAVER_PROGRAM, copy);
+  std::filesystem::permissions(copy, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                                         std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                                         std::filesystem::perms::others_exec);
+  return copy;
 }
 
 // The lines of ~/.xscreensaver that make it show one program at once, with
@@ -306,8 +319,9 @@ TEST_P(Xscreensaver, RunsTheSaverThatItsProgramsListNames) {
     GTEST_SKIP() << absent << " is not installed (scripts/install-deps.sh installs it)";
   ScratchFolder home;
   const std::string folder = writeObjects(home);
+  const std::string program = saverReachableBy65534(home);
   // A line of the list as the README shows it: a name, then the command.
-  std::string programLine = "\"Wireframe objects\" " SAVER_PROGRAM;
+  std::string programLine = "\"Wireframe objects\" " + program;
   for (const std::string& option : GetParam().options) programLine += " " + option;
   writeXscreensaverSettings(home.path(), programLine + " --folder " + folder);
   Host host({"xscreensaver", "-no-splash", "-verbose"}, {"HOME=" + home.path()}, home.file("host.log"), true);
@@ -319,7 +333,7 @@ TEST_P(Xscreensaver, RunsTheSaverThatItsProgramsListNames) {
     ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "xscreensaver did not take the command:\n" << host.log();
     std::this_thread::sleep_for(100ms);
   }
-  const pid_t saver = waitForSaver(host.pid);
+  const pid_t saver = waitForSaver(host.pid, program);
   ASSERT_GT(saver, 0) << "xscreensaver started no praxolin-saver:\n" << host.log();
   EXPECT_EQ(watchForObjects(display), (std::set<unsigned long>{kRed, kGreen})) << host.log();
   expectEndedBySigterm(saver, [&] { GetParam().finish(&host); }, host.log());
@@ -353,7 +367,7 @@ TEST(Xsecurelock, RunsTheSaverNamedInXsecurelockSaver) {
             scratch.file("host.log"), false);
   Display* display = XOpenDisplay(nullptr);
   ASSERT_NE(display, nullptr);
-  const pid_t saver = waitForSaver(host.pid);
+  const pid_t saver = waitForSaver(host.pid, SAVER_PROGRAM);
   ASSERT_GT(saver, 0) << "xsecurelock started no praxolin-saver:\n" << host.log();
   EXPECT_EQ(watchForObjects(display), (std::set<unsigned long>{kRed, kGreen})) << host.log();
   expectEndedBySigterm(saver, [&] { host.end(); }, host.log());

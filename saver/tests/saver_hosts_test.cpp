@@ -336,22 +336,25 @@ TEST_P(Xscreensaver, RunsTheSaverThatItsProgramsListNames) {
   const pid_t saver = waitForSaver(host.pid, program);
   ASSERT_GT(saver, 0) << "xscreensaver started no praxolin-saver:\n" << host.log();
   EXPECT_EQ(watchForObjects(display), (std::set<unsigned long>{kRed, kGreen})) << host.log();
-  expectEndedBySigterm(saver, [&] { GetParam().finish(&host); }, host.log());
+  expectEndedBySigterm(
+      saver, [&] { GetParam().finish(&host); }, host.log());
   host.end();
   XCloseDisplay(display);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Hosts, Xscreensaver,
-    ::testing::Values(
-        // As a person writes it, the window left to $XSCREENSAVER_WINDOW.
-        XscreensaverRow{"DeactivatedByCommand",
-                        {"--seed", "7", "--fps", "20"},
-                        [](Host*) { ASSERT_EQ(runX({"xscreensaver-command", "-deactivate"}), 0); }},
-        // As Debian's own programs list has its hacks: with --root, which
-        // under a screen saver means the window it names.
-        XscreensaverRow{"WithRootEndedWithItsSession", {"--root"}, [](Host* host) { host->end(); }}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Hosts, Xscreensaver,
+                         ::testing::Values(
+                             // As a person writes it, the window left to $XSCREENSAVER_WINDOW.
+                             XscreensaverRow{"DeactivatedByCommand",
+                                             {"--seed", "7", "--fps", "20"},
+                                             [](Host*) {
+                                               ASSERT_EQ(runX({"xscreensaver-command", "-deactivate"}), 0);
+                                             }},
+                             // As Debian's own programs list has its hacks: with --root, which
+                             // under a screen saver means the window it names.
+                             XscreensaverRow{
+                                 "WithRootEndedWithItsSession", {"--root"}, [](Host* host) { host->end(); }}),
+                         [](const auto& info) { return info.param.name; });
 
 // xsecurelock starts its saver with "-root" and the window in
 // $XSCREENSAVER_WINDOW, and no other argument: the objects come from the
@@ -362,15 +365,15 @@ TEST(Xsecurelock, RunsTheSaverNamedInXsecurelockSaver) {
   ScratchFolder scratch;
   writeObjects(scratch);
   // Its password prompt appears only on a key press, which nobody makes.
-  Host host({"xsecurelock"},
-            {"XSECURELOCK_SAVER=" SAVER_PROGRAM, "XSECURELOCK_NO_COMPOSITE=1", "XDG_DATA_HOME=" + scratch.file("data")},
+  Host host({"xsecurelock"}, {"XSECURELOCK_SAVER=" SAVER_PROGRAM, "XDG_DATA_HOME=" + scratch.file("data")},
             scratch.file("host.log"), false);
   Display* display = XOpenDisplay(nullptr);
   ASSERT_NE(display, nullptr);
   const pid_t saver = waitForSaver(host.pid, SAVER_PROGRAM);
   ASSERT_GT(saver, 0) << "xsecurelock started no praxolin-saver:\n" << host.log();
   EXPECT_EQ(watchForObjects(display), (std::set<unsigned long>{kRed, kGreen})) << host.log();
-  expectEndedBySigterm(saver, [&] { host.end(); }, host.log());
+  expectEndedBySigterm(
+      saver, [&] { host.end(); }, host.log());
   XCloseDisplay(display);
 }
 

@@ -208,9 +208,8 @@ Ending endingOf(pid_t pid) {
   return ending;
 }
 
-// Waits up to `within` for `pid` to end.
-Ending waitForEnd(pid_t pid, std::chrono::milliseconds within) {
-  const auto deadline = std::chrono::steady_clock::now() + within;
+// Waits until `deadline` at most for `pid` to end.
+Ending waitForEnd(pid_t pid, std::chrono::steady_clock::time_point deadline) {
   Ending ending = endingOf(pid);
   while (!ending.ended && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(10ms);
@@ -265,12 +264,14 @@ std::string describe(const Ending& ending) {
   return "exited with status " + std::to_string(WEXITSTATUS(ending.status));
 }
 
-// Once asked to, the host ends the saver with SIGTERM within a second.
+// Once asked to, the host ends the saver with SIGTERM within a second (of
+// the asking, the host's own work included).
 void expectEndedBySigterm(pid_t saver, const std::function<void()>& askHost, const std::string& hostLog) {
   ASSERT_FALSE(endingOf(saver).ended) << "the saver ended before its host was done:\n" << hostLog;
+  const auto asked = std::chrono::steady_clock::now();
   askHost();
-  const Ending ending = waitForEnd(saver, 1000ms);
-  EXPECT_TRUE(ending.ended) << "the saver was still running a second after its host was done";
+  const Ending ending = waitForEnd(saver, asked + 1000ms);
+  EXPECT_TRUE(ending.ended) << "the saver was still running a second after its host was asked to end it";
   if (ending.statusKnown) {
     EXPECT_TRUE(WIFSIGNALED(ending.status) && WTERMSIG(ending.status) == SIGTERM) << describe(ending);
   }

@@ -14,6 +14,7 @@ packages=(
   xvfb xauth xdotool            # the editor in a real X server, for the smoke test
   openbox libx11-dev            # the desktop lockup: a window manager to attack it with, and Xlib
   desktop-file-utils libxml2-utils  # checking the installed menu entry and file type
+  xscreensaver xsecurelock      # the screen savers people use, running praxolin-saver in the host tests
   dpkg-dev file                 # the Debian package's computed dependencies (cpack -G DEB)
 )
 

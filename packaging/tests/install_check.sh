@@ -3,8 +3,9 @@
 # user of it would meet it:
 #   install_check.sh BUILD_DIR
 # the programs run from an unrelated folder and find the installed reference
-# axes, the menu entry and the file type are valid, and the installed screen
-# saver locks the desktop through the installed hook library.
+# axes, the menu entry and the file type are valid, the screen saver is where
+# xscreensaver and the screen-saver menus look for it, and the installed
+# screen saver locks the desktop through the installed hook library.
 set -euo pipefail
 build=$1
 
@@ -24,6 +25,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 for file in bin/praxolin bin/praxolin-convert bin/praxolin-desktop-password bin/praxolin-lock bin/praxolin-saver \
             share/praxolin/praxolin.dat \
             share/applications/praxolin.desktop share/mime/packages/praxolin-object.xml \
+            share/xscreensaver/config/praxolin-saver.xml share/applications/screensavers/praxolin-saver.desktop \
             share/thumbnailers/praxolin-convert.thumbnailer \
             share/icons/hicolor/scalable/apps/praxolin.svg share/icons/hicolor/32x32/apps/praxolin.png \
             share/icons/hicolor/48x48/apps/praxolin.png share/icons/hicolor/64x64/apps/praxolin.png \
@@ -51,6 +53,44 @@ grep -q '#ff00ff' cube.svg || fail "the picture has no pink X axis"
 QT_QPA_PLATFORM=offscreen XDG_DATA_HOME="$work/data" "$prefix/bin/praxolin-saver" --frames 1 --frame-out saver.png \
   || fail "praxolin-saver did not find the installed examples"
 [[ -s saver.png ]] || fail "praxolin-saver wrote no frame"
+
+# The saver as xscreensaver finds it: a link in its hack folder that leads to
+# the installed program, which then still finds the examples beside itself.
+hack="$prefix/libexec/xscreensaver/praxolin-saver"
+[[ -L "$hack" ]] || fail "libexec/xscreensaver/praxolin-saver is not a link"
+[[ $(readlink -f "$hack") == $(readlink -f "$prefix/bin/praxolin-saver") ]] \
+  || fail "libexec/xscreensaver/praxolin-saver does not lead to bin/praxolin-saver"
+QT_QPA_PLATFORM=offscreen XDG_DATA_HOME="$work/data" "$hack" --frames 1 --frame-out hack.png \
+  || fail "praxolin-saver did not run as an xscreensaver hack"
+
+# Its page for xscreensaver-settings names it, and each option there, at its
+# default (a folder: the examples), is one the program takes.
+config="$prefix/share/xscreensaver/config/praxolin-saver.xml"
+xmllint --noout "$config" || fail "the xscreensaver settings file is not well-formed XML"
+[[ $(xmllint --xpath 'string(/screensaver/@name)' "$config") == praxolin-saver ]] \
+  || fail "the xscreensaver settings file does not name praxolin-saver"
+[[ $(xmllint --xpath 'string(/screensaver/@_label)' "$config") == "Wireframe objects" ]] \
+  || fail "the xscreensaver settings file is not labelled Wireframe objects"
+options=$(xmllint --xpath 'count(//*[@arg])' "$config")
+((options > 0)) || fail "the xscreensaver settings file offers no option"
+for ((i = 1; i <= options; i++)); do
+  arg=$(xmllint --xpath "string((//*[@arg])[$i]/@arg)" "$config")
+  value=$(xmllint --xpath "string((//*[@arg])[$i]/@default)" "$config")
+  [[ -n $value ]] || value="$prefix/share/doc/praxolin/examples"
+  # shellcheck disable=SC2086 # the option and its value are two words
+  QT_QPA_PLATFORM=offscreen "$prefix/bin/praxolin-saver" ${arg//%/$value} --frames 1 --frame-out option.png \
+    || fail "praxolin-saver does not take the settings file's option '${arg//%/$value}'"
+done
+
+# Its screen-saver menu entry is valid. The category Screensaver is
+# reserved and no main one, which desktop-file-validate hints at, as for
+# each of Debian's own hacks; nothing else may be said.
+entry="$prefix/share/applications/screensavers/praxolin-saver.desktop"
+out=$(desktop-file-validate "$entry" 2>&1) || fail "screen-saver entry: $out"
+out=$(grep -v 'does not contain a registered main category' <<<"$out" || true)
+[[ -z "$out" ]] || fail "screen-saver entry: $out"
+[[ -x "$prefix/bin/$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$entry")" ]] \
+  || fail "the screen-saver entry does not run the installed praxolin-saver"
 
 # The editor from the same folder, in a real X server: its main window is
 # shown only once the reference axes are read (without them only an error

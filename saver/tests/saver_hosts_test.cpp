@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "saver/tests/cube_object.h"
 #include "tests/support/deadline.h"
 #include "tests/support/named_rows.h"
 #include "tests/support/run_as_nobody.h"
@@ -43,27 +44,13 @@ using namespace std::chrono_literals;
 constexpr unsigned long kRed = 0xFF0000;
 constexpr unsigned long kGreen = 0x00FF00;
 
-void writeCube(const std::string& path, const char* colorCode) {
-  std::ofstream out(path, std::ios::binary);
-  out << "01_0100_0200_0200_10_10_10_" << colorCode << "_0_N_\r\n";
-  const int c[8][3] = {{-500, -500, -500}, {500, -500, -500}, {500, 500, -500}, {-500, 500, -500},
-                       {-500, -500, 500},  {500, -500, 500},  {500, 500, 500},  {-500, 500, 500}};
-  const int edges[12][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6},
-                            {6, 7}, {7, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
-  for (const auto& e : edges) {
-    char line[64];
-    std::snprintf(line, sizeof line, "%+06d %+06d %+06d %+06d %+06d %+06d_\r\n", c[e[0]][0], c[e[0]][1], c[e[0]][2],
-                  c[e[1]][0], c[e[1]][1], c[e[1]][2]);
-    out << line;
-  }
-}
 
 // The folder of objects the saver shows: a red and a green cube.
 std::string writeObjects(const ScratchFolder& scratch) {
   const std::string folder = scratch.file("data/praxolin/objects");
   std::filesystem::create_directories(folder);
-  writeCube(folder + "/red.lnz", "02");
-  writeCube(folder + "/green.lnz", "04");
+  writeCube(folder + "/red.lnz", "01_0100_0200_0200_10_10_10_02_0_N_");
+  writeCube(folder + "/green.lnz", "01_0100_0200_0200_10_10_10_04_0_N_");
   return folder;
 }
 

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "saver/tests/cube_object.h"
 #include "tests/support/deadline.h"
 #include "tests/support/named_rows.h"
 #include "tests/support/run_as_nobody.h"
@@ -41,20 +42,7 @@ constexpr unsigned long kWhite = 0xFFFFFF;
 // A red cube, size 100, moving 400 pixels a second and bouncing.
 const char* kCubeHeader = "01_0100_0400_0400_10_10_10_02_0_N_";
 
-void writeCube(const std::string& path) {
-  std::ofstream out(path, std::ios::binary);
-  out << kCubeHeader << "\r\n";
-  const int c[8][3] = {{-500, -500, -500}, {500, -500, -500}, {500, 500, -500}, {-500, 500, -500},
-                       {-500, -500, 500},  {500, -500, 500},  {500, 500, 500},  {-500, 500, 500}};
-  const int edges[12][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6},
-                            {6, 7}, {7, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
-  for (const auto& e : edges) {
-    char line[64];
-    std::snprintf(line, sizeof line, "%+06d %+06d %+06d %+06d %+06d %+06d_\r\n", c[e[0]][0], c[e[0]][1], c[e[0]][2],
-                  c[e[1]][0], c[e[1]][1], c[e[1]][2]);
-    out << line;
-  }
-}
+void writeCube(const std::string& path) { ::writeCube(path, kCubeHeader); }
 
 // The saver, started with `args` and `environment` added to ours.
 struct Saver {
@@ -254,6 +242,17 @@ Window windowNamed(Display* display, Window parent, const std::string& name) {
   return match;
 }
 
+// The saver's own window, once it is there (a few seconds at most), or 0.
+Window awaitSaverWindow(Display* display) {
+  Window window = 0;
+  const Deadline deadline = deadlineFromNow();
+  while (!window && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(50ms);
+    window = windowNamed(display, DefaultRootWindow(display), "Wireframe objects");
+  }
+  return window;
+}
+
 class SaverTrail : public ::testing::TestWithParam<std::string> {};
 
 // Each frame takes the last one's place, in a host's window and in the
@@ -269,15 +268,10 @@ TEST_P(SaverTrail, LeavesNoTrail) {
   const bool own = GetParam() == "OwnWindow";
   const std::string runtime = folder.file("runtime");
   mkdir(runtime.c_str(), 0700);
-  Window window = own ? 0 : hostWindow(display, 320, 240);
-  Saver saver(folder.path(),
-              {own ? "--window" : "--window-id=" + hex(window), folder.file("cube.lnz")},
+  const Window host = own ? 0 : hostWindow(display, 320, 240);
+  Saver saver(folder.path(), {own ? "--window" : "--window-id=" + hex(host), folder.file("cube.lnz")},
               {"QT_QPA_PLATFORM=xcb", "XDG_RUNTIME_DIR=" + runtime});
-  const Deadline deadline = deadlineFromNow();
-  while (!window && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(50ms);
-    window = windowNamed(display, DefaultRootWindow(display), "Wireframe objects");
-  }
+  const Window window = own ? awaitSaverWindow(display) : host;
   ASSERT_NE(window, 0u) << saver.err();
   if (own) {
     XResizeWindow(display, window, 320, 240);
@@ -343,12 +337,7 @@ TEST(SaverX, DrawsInAWindowOfItsOwn) {
   Display* display = XOpenDisplay(nullptr);
   ASSERT_NE(display, nullptr);
   Saver saver(folder.path(), {"--window", folder.file("cube.lnz")}, {"QT_QPA_PLATFORM=xcb"});
-  Window window = 0;
-  const Deadline deadline = deadlineFromNow();
-  while (!window && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(50ms);
-    window = windowNamed(display, DefaultRootWindow(display), "Wireframe objects");
-  }
+  const Window window = awaitSaverWindow(display);
   ASSERT_NE(window, 0u) << saver.err();
   const Seen seen = watch(display, window, [](const Seen& s) { return !s.colors.empty(); });
   EXPECT_EQ(seen.colors, std::set<unsigned long>{kRed}) << saver.err();
@@ -377,12 +366,7 @@ TEST_P(SaverFullScreen, EndsWhenThePersonComesBack) {
   mkdir(runtime.c_str(), 0700);
   Saver saver(folder.path(), {"--fullscreen", folder.file("cube.lnz")},
               {"QT_QPA_PLATFORM=xcb", "XDG_RUNTIME_DIR=" + runtime});
-  Window window = 0;
-  const Deadline deadline = deadlineFromNow();
-  while (!window && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(50ms);
-    window = windowNamed(display, DefaultRootWindow(display), "Wireframe objects");
-  }
+  const Window window = awaitSaverWindow(display);
   ASSERT_NE(window, 0u) << saver.err();
   const Seen seen = watch(display, DefaultRootWindow(display), [](const Seen& s) { return !s.colors.empty(); });
   EXPECT_EQ(seen.colors, std::set<unsigned long>{kRed}) << "the screen shows only the cube on black";

@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "editor/recovery.h"
 
@@ -72,5 +74,47 @@ void removeRecoveryFiles(int folder, const std::string& recordName, const std::s
   }
   while (const dirent* entry = ::readdir(entries))
     if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0) ::unlinkat(folder, entry->d_name, 0);
+  ::closedir(entries);
+}
+
+namespace {
+
+// A write of even a million lines takes a second or so; a temporary file
+// this old has no writer left.
+constexpr std::time_t kAbandonedAfterSeconds = 600;
+
+// Whether `name` ("praxolin-PID-START-...") is a file of an editor that has
+// ended and left no record to offer it by.
+bool unrecordedFileOfAnEndedEditor(int folder, const char* name) {
+  long long pid = 0;
+  unsigned long long started = 0;
+  int length = 0;
+  if (std::sscanf(name, "praxolin-%lld-%llu-%n", &pid, &started, &length) != 2 || length == 0 || pid <= 0) return false;
+  if (std::strcmp(name + length, "record") == 0) return false;
+  if (processStart(static_cast<pid_t>(pid)) == started) return false;
+  const std::string record = recoveryPrefix(static_cast<pid_t>(pid), started) + "record";
+  struct stat info {};
+  return ::fstatat(folder, record.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
+}
+
+bool abandonedTemporary(int folder, const char* name) {
+  struct stat info {};
+  return std::strncmp(name, ".lnz-save-", 10) == 0 && ::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+         S_ISREG(info.st_mode) && info.st_mtime < std::time(nullptr) - kAbandonedAfterSeconds;
+}
+
+}  // namespace
+
+void removeLeftovers(int folder) {
+  const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) return;
+  DIR* entries = ::fdopendir(listing);
+  if (entries == nullptr) {
+    ::close(listing);
+    return;
+  }
+  while (const dirent* entry = ::readdir(entries))
+    if (unrecordedFileOfAnEndedEditor(folder, entry->d_name) || abandonedTemporary(folder, entry->d_name))
+      ::unlinkat(folder, entry->d_name, 0);
   ::closedir(entries);
 }

@@ -21,3 +21,10 @@ std::string recoveryPrefix(pid_t pid, std::uint64_t started);
 
 // Removes a record and every copy its process left beside it.
 void removeRecoveryFiles(int folder, const std::string& recordName, const std::string& prefix);
+
+// Removes what editors that are gone left half-written when they were
+// killed: copies of an ended editor that no record names, and temporary
+// files of a replacement (".lnz-save-...") older than any write takes.
+// Everything else (the records and what they name, the files of editors at
+// work) stays.
+void removeLeftovers(int folder);

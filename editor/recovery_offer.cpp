@@ -140,6 +140,7 @@ void offerRecovery(HWND dialog, EditorState* state, bool anyDocument) {
   std::string folderPath, why;
   const UniqueFd folder = openRecoveryFolder(&folderPath, &why);
   if (!folder) return;
+  removeLeftovers(folder.get());
   const std::string document = documentPath(state->fileName);
   for (const FoundCopy& copy : findCopies(folder.get(), folderPath)) {
     if (!anyDocument && (document.empty() || copy.record.document != document)) continue;

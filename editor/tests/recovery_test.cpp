@@ -3,6 +3,7 @@
 // to the next one, two editors at once, the copy's removal once it is no
 // longer needed, and the copies and folders that must never be used.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <filesystem>
 #include <fstream>
@@ -642,6 +644,56 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 keepFiles, false}),
     [](const testing::TestParamInfo<LeftRow>& row) { return std::string(row.param.name); });
+
+// ---------------------------------------------------------------------------
+// What editors killed in the middle of a write leave in the recovery folder
+// goes at the next start: a copy that no record names, of an editor that has
+// ended, and a temporary file of a replacement that nothing writes any more.
+// Records and what they name, the files of editors at work, fresh temporary
+// files and anything else stay.
+TEST(Leftovers, GoAtTheNextStartAndNothingElseDoes) {
+  EditorSession session;
+  const std::string folder = session.folder.file("state/praxolin/recovery");
+  std::filesystem::create_directories(folder);
+  chmod(session.folder.file("state").c_str(), 0700);
+  chmod(session.folder.file("state/praxolin").c_str(), 0700);
+  ASSERT_EQ(chmod(folder.c_str(), 0700), 0);
+  const std::string ended = recoveryPrefix(deadPid(), 1);
+  const std::string endedWithRecord = recoveryPrefix(deadPid(), 2);
+  const std::string atWork = recoveryPrefix(getpid(), processStart(getpid()));
+  const struct {
+    std::string name;
+    bool old;  // written an hour ago
+    bool stays;
+  } files[] = {
+      {ended + "1.lnz", false, false},
+      {ended + "7.lnz", true, false},
+      {".lnz-save-0123456789abcdef", true, false},
+      {".lnz-save-fedcba9876543210", false, true},
+      {endedWithRecord + "1.lnz", false, true},
+      // Damaged, so that nothing is offered; it is reported, not removed.
+      {endedWithRecord + "record", false, true},
+      {atWork + "3.lnz", false, true},
+      {"notes.txt", true, true},
+  };
+  for (const auto& file : files) {
+    putContents(folder + "/" + file.name, "left behind\n");
+    chmod((folder + "/" + file.name).c_str(), 0600);
+    if (file.old) {
+      const timespec hourAgo[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
+      ASSERT_EQ(utimensat(AT_FDCWD, (folder + "/" + file.name).c_str(), hourAgo, 0), 0);
+    }
+  }
+  testing::internal::CaptureStderr();
+  session.run({}, [&](Driver& driver) {
+    ASSERT_TRUE(driver.waitUntilShown());
+    driver.quit();
+  });
+  testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(session.desktop.messageBoxes.empty());
+  for (const auto& file : files)
+    EXPECT_EQ(std::filesystem::exists(folder + "/" + file.name), file.stays) << file.name;
+}
 
 // ---------------------------------------------------------------------------
 // A full disk: the recovery folder on a tmpfs with no byte left. Editing

@@ -19,6 +19,7 @@ TEST(PreviewInSaver, WithoutTheSaverSaysWhyAndLeavesNoCopy) {
   EditorSession session;
   const std::string runtime = session.folder.file("runtime");
   std::filesystem::create_directory(runtime);
+  std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
   const char* previous = std::getenv("XDG_RUNTIME_DIR");
   const std::string kept = previous ? previous : "";
   setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);

@@ -47,6 +47,12 @@ bool eventually(const std::function<bool()>& done) {
   return true;
 }
 
+// A folder only the user may enter, as a runtime folder is.
+void makePrivateFolder(const std::string& path) {
+  std::filesystem::create_directory(path);
+  std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+}
+
 const std::string kLines =
     "-00100 +00000 +00000 +00100 +00000 +00000_\r\n"
     "+00000 -00100 +00000 +00000 +00100 +00000_\r\n";
@@ -91,7 +97,7 @@ TEST_P(PreviewInSaver, HandsTheUnsavedObjectOverAndRemovesTheCopyWhenTheSaverEnd
   const std::string report = session.folder.file("report");
   const std::string runtime = session.folder.file("runtime");
   const std::string temporary = session.folder.file("tmp");
-  for (const std::string& folder : {report, runtime, temporary}) std::filesystem::create_directory(folder);
+  for (const std::string& folder : {report, runtime, temporary}) makePrivateFolder(folder);
   std::optional<std::string> runtimeValue;
   if (*c.runtime) runtimeValue = c.runtimeIsFull ? session.folder.file(c.runtime) : std::string(c.runtime);
   ScopedVariable runtimeVariable("XDG_RUNTIME_DIR", runtimeValue);
@@ -152,7 +158,7 @@ TEST(PreviewInSaverCopy, OfASaverStillRunningGoesWithTheEditor) {
   EditorSession session;
   const std::string report = session.folder.file("report");
   const std::string runtime = session.folder.file("runtime");
-  for (const std::string& folder : {report, runtime}) std::filesystem::create_directory(folder);
+  for (const std::string& folder : {report, runtime}) makePrivateFolder(folder);
   ScopedVariable runtimeVariable("XDG_RUNTIME_DIR", runtime);
   ScopedVariable reportVariable("STAND_IN_REPORT", report);
   std::vector<std::string> args;

@@ -197,6 +197,7 @@ void editObjectSettings(HWND dialog, EditorState* state);
 void previewInSaver(HWND dialog, EditorState* state);
 void endSaverPreviews();
 void handleCommand(HWND dialog, USHORT command, EditorState* state);
-// Greys Edit and Delete while no line is selected, and Undo and Redo at the
-// ends of the history; enables them otherwise.
+// Greys Edit and Delete while no line is selected, Undo and Redo at the
+// ends of the history, and Preview in Saver while the list is empty;
+// enables them otherwise.
 void updateCommandStates(const EditorState* state);

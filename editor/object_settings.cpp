@@ -19,10 +19,11 @@ SettingValues valuesOf(const ObjectHeader& h) {
 }
 
 ObjectHeader headerOf(const SettingValues& v) {
-  return {static_cast<std::uint16_t>(v[0]), static_cast<std::uint16_t>(v[1]), static_cast<std::uint16_t>(v[2]),
-          static_cast<std::uint16_t>(v[3]), static_cast<std::uint16_t>(v[4]), static_cast<std::uint16_t>(v[5]),
-          static_cast<std::uint16_t>(v[6]), static_cast<std::int16_t>(v[7]),  static_cast<std::int16_t>(v[8]),
-          v[9]};
+  return {static_cast<std::uint16_t>(v[0]), static_cast<std::uint16_t>(v[1]),
+          static_cast<std::uint16_t>(v[2]), static_cast<std::uint16_t>(v[3]),
+          static_cast<std::uint16_t>(v[4]), static_cast<std::uint16_t>(v[5]),
+          static_cast<std::uint16_t>(v[6]), static_cast<std::int16_t>(v[7]),
+          static_cast<std::int16_t>(v[8]),  v[9]};
 }
 
 // The spin buttons, with the values each may take: every value that keeps
@@ -39,21 +40,32 @@ struct SpinSetting {
   LONG upper;
   SHORT textLimit;
 };
-constexpr SpinSetting kSpins[] = {
-    {IDC_SET_COPIES, 0, 1, 99, 2},    {IDC_SET_SIZE, 1, 0, 9999, 4},  {IDC_SET_SPEEDX, 2, 0, 9999, 4},
-    {IDC_SET_SPEEDY, 3, 0, 9999, 4},  {IDC_SET_TURNX, 4, 0, 99, 2},   {IDC_SET_TURNY, 5, 0, 99, 2},
-    {IDC_SET_TURNZ, 6, 0, 99, 2},     {IDC_SET_DEPTH, 8, 0, 3, 1}};
+constexpr SpinSetting kSpins[] = {{IDC_SET_COPIES, 0, 1, 99, 2},   {IDC_SET_SIZE, 1, 0, 9999, 4},
+                                  {IDC_SET_SPEEDX, 2, 0, 9999, 4}, {IDC_SET_SPEEDY, 3, 0, 9999, 4},
+                                  {IDC_SET_TURNX, 4, 0, 99, 2},    {IDC_SET_TURNY, 5, 0, 99, 2},
+                                  {IDC_SET_TURNZ, 6, 0, 99, 2},    {IDC_SET_DEPTH, 8, 0, 3, 1}};
 constexpr int kColourIndex = 7;
 constexpr int kWrapIndex = 9;
 
 // The colour codes 0 to 17, each item at its code's index: the drawing
 // table's colours, then the saver's three random choices.
-constexpr const char* kColours[] = {"White",      "Blue",         "Red",
-                                    "Pink",       "Green",        "Cyan",
-                                    "Yellow",     "Black",        "Dark grey",
-                                    "Dark blue",  "Dark red",     "Dark pink",
-                                    "Dark green", "Dark cyan",    "Brown",
-                                    "Random: any colour",         "Random: a dark colour",
+constexpr const char* kColours[] = {"White",
+                                    "Blue",
+                                    "Red",
+                                    "Pink",
+                                    "Green",
+                                    "Cyan",
+                                    "Yellow",
+                                    "Black (invisible)",
+                                    "Dark grey",
+                                    "Dark blue",
+                                    "Dark red",
+                                    "Dark pink",
+                                    "Dark green",
+                                    "Dark cyan",
+                                    "Brown",
+                                    "Random: any colour",
+                                    "Random: a dark colour",
                                     "Random: a bright colour"};
 constexpr LONG kColourCount = sizeof kColours / sizeof *kColours;
 

@@ -78,12 +78,9 @@ std::string startFailure(APIRET error, const char* failName) {
   switch (error) {
     case ERROR_FILE_NOT_FOUND:
       return std::string(kSaverProgram) + " is neither beside the editor nor among the installed programs.";
-    case ERROR_ACCESS_DENIED:
-      return std::string(failName) + ": " + std::strerror(EACCES);
-    case ERROR_BAD_FORMAT:
-      return std::string(failName) + ": " + std::strerror(ENOEXEC);
-    default:
-      return std::string(failName) + ": " + std::strerror(ENOMEM);
+    case ERROR_ACCESS_DENIED: return std::string(failName) + ": " + std::strerror(EACCES);
+    case ERROR_BAD_FORMAT: return std::string(failName) + ": " + std::strerror(ENOEXEC);
+    default: return std::string(failName) + ": " + std::strerror(ENOMEM);
   }
 }
 

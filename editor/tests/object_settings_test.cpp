@@ -38,14 +38,16 @@ std::string writeObject(EditorSession& session, const std::string& bytes) {
 // What the dialog's controls show: setting1 to setting9 and the wrap box.
 std::array<LONG, 10> shownSettings(Driver& d, HWND settings) {
   std::array<LONG, 10> shown{};
-  const USHORT spins[] = {IDC_SET_COPIES, IDC_SET_SIZE,  IDC_SET_SPEEDX, IDC_SET_SPEEDY, IDC_SET_TURNX,
-                          IDC_SET_TURNY,  IDC_SET_TURNZ, 0,              IDC_SET_DEPTH};
+  const USHORT spins[] = {IDC_SET_COPIES, IDC_SET_SIZE,  IDC_SET_SPEEDX, IDC_SET_SPEEDY,
+                          IDC_SET_TURNX,  IDC_SET_TURNY, IDC_SET_TURNZ,  0,
+                          IDC_SET_DEPTH};
   d.gui([&] {
     for (std::size_t i = 0; i < 9; ++i) {
       if (!spins[i]) continue;
       WinSendDlgItemMsg(settings, spins[i], SPBM_QUERYVALUE, MPFROMP(&shown[i]), MPFROM2SHORT(0, SPBQ_DONOTUPDATE));
     }
-    shown[7] = LONGFROMMR(WinSendDlgItemMsg(settings, IDC_SET_COLOUR, LM_QUERYSELECTION, MPFROMLONG(LIT_FIRST), nullptr));
+    shown[7] =
+        LONGFROMMR(WinSendDlgItemMsg(settings, IDC_SET_COLOUR, LM_QUERYSELECTION, MPFROMLONG(LIT_FIRST), nullptr));
     shown[9] = LONGFROMMR(WinSendDlgItemMsg(settings, IDC_SET_WRAP, BM_QUERYCHECK, nullptr, nullptr));
   });
   return shown;
@@ -59,9 +61,8 @@ ObjectHeader currentHeader(Driver& d) {
 
 std::string headerText(const ObjectHeader& h) {
   char text[64];
-  std::snprintf(text, sizeof text, "%02u_%04u_%04u_%04u_%02u_%02u_%02u_%02d_%d_%s", h.setting1, h.setting2,
-                h.setting3, h.setting4, h.setting5, h.setting6, h.setting7, h.setting8, h.setting9,
-                h.settingFlag ? "Y_" : "N_");
+  std::snprintf(text, sizeof text, "%02u_%04u_%04u_%04u_%02u_%02u_%02u_%02d_%d_%s", h.setting1, h.setting2, h.setting3,
+                h.setting4, h.setting5, h.setting6, h.setting7, h.setting8, h.setting9, h.settingFlag ? "Y_" : "N_");
   return text;
 }
 

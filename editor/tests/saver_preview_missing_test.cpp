@@ -43,7 +43,11 @@ TEST(PreviewInSaver, WithoutTheSaverSaysWhyAndLeavesNoCopy) {
   EXPECT_EQ(box.title, "Quolvane Object Editor");
   EXPECT_EQ(box.style, MB_OK | MB_ERROR);
   EXPECT_NE(box.owner, HWND_DESKTOP);
-  EXPECT_TRUE(std::filesystem::is_empty(runtime)) << "the copy was left behind";
+  // Qt keeps things of its own in the runtime folder; the editor's copies
+  // are named for what they are.
+  for (const auto& entry : std::filesystem::directory_iterator(runtime))
+    EXPECT_FALSE(entry.path().filename().string().starts_with("praxolin-preview-"))
+        << entry.path() << " was left behind";
   EXPECT_EQ(title, "Wireframe Object Editor - cube.lnz*") << "the edit is kept";
 }
 

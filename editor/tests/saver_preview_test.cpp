@@ -81,12 +81,13 @@ class ScopedVariable {
 };
 
 // Where the copy goes: $XDG_RUNTIME_DIR when it is a full path to a folder,
-// else $TMPDIR.
+// else $TMPDIR. (A runtime folder that is missing cannot be tried here: Qt
+// makes it when it starts.)
 struct FolderCase {
   const char* name;
-  const char* runtime;   // $XDG_RUNTIME_DIR: "" unset, else relative to the scratch folder or as given
-  bool runtimeIsFull;    // the scratch folder's path is put in front
-  bool inRuntime;        // the copy is expected there, else in $TMPDIR
+  const char* runtime;  // $XDG_RUNTIME_DIR: "" unset, else relative to the scratch folder or as given
+  bool runtimeIsFull;   // the scratch folder's path is put in front
+  bool inRuntime;       // the copy is expected there, else in $TMPDIR
 };
 
 class PreviewInSaver : public testing::TestWithParam<FolderCase> {};
@@ -133,9 +134,10 @@ TEST_P(PreviewInSaver, HandsTheUnsavedObjectOverAndRemovesTheCopyWhenTheSaverEnd
   const std::string folder = c.inRuntime ? runtime : temporary;
   EXPECT_TRUE(args[1].starts_with(folder + "/praxolin-preview-") && args[1].ends_with(".lnz")) << args[1];
   EXPECT_EQ(readFile(report + "/mode"), "600\n") << "only the user may read the copy";
-  EXPECT_EQ(readFile(report + "/copy.lnz"), "42_0100_0200_0300_10_20_30_07_2_Y_\r\n"
-                                            "+00000 +00000 +00000 +00000 +00000 +00000_\r\n" +
-                                                kLines);
+  EXPECT_EQ(readFile(report + "/copy.lnz"),
+            "42_0100_0200_0300_10_20_30_07_2_Y_\r\n"
+            "+00000 +00000 +00000 +00000 +00000 +00000_\r\n" +
+                kLines);
   EXPECT_EQ(linesOf(report + "/fds"), (std::vector<std::string>{"0", "1", "2"}))
       << "the saver gets nothing the editor has open but its standard streams";
   EXPECT_TRUE(copyThereWhileRunning);
@@ -149,9 +151,7 @@ INSTANTIATE_TEST_SUITE_P(CopyFolders, PreviewInSaver,
                          testing::Values(FolderCase{"InTheRuntimeFolder", "runtime", true, true},
                                          FolderCase{"InTheTemporaryFolderWithoutARuntimeFolder", "", false, false},
                                          FolderCase{"InTheTemporaryFolderWhenTheRuntimeFolderIsRelative", "runtime",
-                                                    false, false},
-                                         FolderCase{"InTheTemporaryFolderWhenTheRuntimeFolderIsMissing", "gone",
-                                                    true, false}),
+                                                    false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PreviewInSaverCopy, OfASaverStillRunningGoesWithTheEditor) {
@@ -174,7 +174,37 @@ TEST(PreviewInSaverCopy, OfASaverStillRunningGoesWithTheEditor) {
   EXPECT_TRUE(copyThereWhileRunning);
   EXPECT_FALSE(std::filesystem::exists(args[1])) << "the editor ended and left its copy behind";
   EXPECT_EQ(readFile(report + "/copy.lnz"), readFile(session.folder.file("cube.lnz")));
+  // The stand-in ends before the scratch folder, where it looks for its
+  // end, goes.
   std::ofstream(report + "/finish");
+  EXPECT_TRUE(eventually([&] { return std::filesystem::exists(report + "/ended"); }));
+}
+
+// The saver shows nothing of an object without lines, so the command is
+// greyed while the list is empty.
+TEST(PreviewInSaverCommand, IsGreyedWhileTheObjectHasNoLines) {
+  EditorSession session;
+  std::vector<bool> enabled;
+  auto note = [&](Driver& d) {
+    bool on = false;
+    d.gui([&] {
+      on = (SHORT1FROMMR(WinSendMsg(editorState->menuWindow, MM_QUERYITEMATTR,
+                                    MPFROM2SHORT(static_cast<SHORT>(IDM_PREVIEW), TRUE),
+                                    MPFROMSHORT(static_cast<SHORT>(MIA_DISABLED)))) &
+            MIA_DISABLED) == 0;
+    });
+    enabled.push_back(on);
+  };
+  session.run({}, [&](Driver& d) {
+    if (!d.waitUntilShown()) return;
+    note(d);
+    d.click(IDC_ADD);
+    note(d);
+    d.command(IDM_UNDO);
+    note(d);
+    d.quit();
+  });
+  EXPECT_EQ(enabled, (std::vector<bool>{false, true, false}));
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 // the file it was given, "mode", that file's permissions in octal, "fds",
 // the descriptors it has open, and last "args", its arguments one a line.
 // Then it runs until that folder holds "finish" (or 60 seconds passed), as
-// a saver runs until it is closed.
+// a saver runs until it is closed, and writes "ended" as it ends.
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -44,5 +44,6 @@ int main(int argc, char** argv) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!std::filesystem::exists(folder + "/finish") && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::ofstream(folder + "/ended");
   return 0;
 }

@@ -12,24 +12,20 @@
 namespace pmwin {
 namespace {
 
-MRESULT pushButtonProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  return WinDefWindowProc(hwnd, msg, mp1, mp2);
-}
+MRESULT pushButtonProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) { return WinDefWindowProc(hwnd, msg, mp1, mp2); }
 
 MRESULT checkBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   auto record = findWindow(hwnd);
   auto* box = record ? qobject_cast<QCheckBox*>(record->widget.data()) : nullptr;
   if (!box) return WinDefWindowProc(hwnd, msg, mp1, mp2);
   switch (msg) {
-    case BM_QUERYCHECK:
-      return MRFROMLONG(box->isChecked() ? 1 : 0);
+    case BM_QUERYCHECK: return MRFROMLONG(box->isChecked() ? 1 : 0);
     case BM_SETCHECK: {
       const bool was = box->isChecked();
       box->setChecked(SHORT1FROMMP(mp1) != 0);
       return MRFROMLONG(was ? 1 : 0);
     }
-    default:
-      return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
   }
 }
 

@@ -25,23 +25,19 @@ void copyFailName(char* failName, LONG failLen, const std::string& text) {
 
 APIRET fromErrno(int error) {
   switch (error) {
-    case ENOENT:
-      return ERROR_FILE_NOT_FOUND;
+    case ENOENT: return ERROR_FILE_NOT_FOUND;
     case EACCES:
-    case EPERM:
-      return ERROR_ACCESS_DENIED;
+    case EPERM: return ERROR_ACCESS_DENIED;
     case ENOEXEC:
-    case ELIBBAD:
-      return ERROR_BAD_FORMAT;
-    default:
-      return ERROR_NOT_ENOUGH_MEMORY;
+    case ELIBBAD: return ERROR_BAD_FORMAT;
+    default: return ERROR_NOT_ENOUGH_MEMORY;
   }
 }
 
 }  // namespace
 
-APIRET DosExecPgm(char* failName, LONG failLen, ULONG flags, const char* args, const char* env,
-                  RESULTCODES* result, const char* name) {
+APIRET DosExecPgm(char* failName, LONG failLen, ULONG flags, const char* args, const char* env, RESULTCODES* result,
+                  const char* name) {
   if (flags != EXEC_ASYNCRESULT || env || !result || !name) return ERROR_INVALID_PARAMETER;
   if (!*name || std::strchr(name, '/')) {
     copyFailName(failName, failLen, name);
@@ -75,8 +71,7 @@ APIRET DosExecPgm(char* failName, LONG failLen, ULONG flags, const char* args, c
 }
 
 APIRET DosWaitChild(ULONG action, ULONG option, RESULTCODES* result, PID* pidOut, PID pid) {
-  if (action != DCWA_PROCESS || option != DCWW_WAIT || !result || !pidOut || pid == 0)
-    return ERROR_INVALID_PARAMETER;
+  if (action != DCWA_PROCESS || option != DCWW_WAIT || !result || !pidOut || pid == 0) return ERROR_INVALID_PARAMETER;
   int status = 0;
   pid_t ended;
   do {

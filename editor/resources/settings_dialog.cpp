@@ -33,7 +33,7 @@ DialogTemplate settingsDialogTemplate() {
   }
   // The colour list hangs from the row below the last spin button.
   controls.push_back({C::Static, "Colour:", static_cast<USHORT>(IDC_SET_LABEL + (IDC_SET_COLOUR - IDC_SET_COPIES)), 7,
-                      y, 196, 12, label, {}});
+                      y, 120, 12, label, {}});
   controls.push_back({C::ListBox, "", IDC_SET_COLOUR, 134, 36, 120, static_cast<SHORT>(y + 12 - 36),
                       WS_TABSTOP | WS_GROUP | WS_VISIBLE, {}});
   controls.push_back({C::Button, "~Wrap at the screen's edges (else bounce off them)", IDC_SET_WRAP, 7, 22, 247, 10,

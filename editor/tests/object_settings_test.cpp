@@ -10,6 +10,7 @@
 #include <string>
 
 #include "editor/editids.h"
+#include "editor/resources/resources_parts.h"
 #include "editor/tests/editor_session.h"
 #include "editor/tests/settings_dialog.h"
 #include "tests/support/named_rows.h"
@@ -251,5 +252,22 @@ INSTANTIATE_TEST_SUITE_P(Closes, SettingsLeftAlone,
                                          UnchangedCase{"CancelAfterChangesOnANewObject", false, true, DID_CANCEL},
                                          UnchangedCase{"OkWithoutChangesOnANewObject", false, false, DID_OK}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Every control of the dialog can be seen and reached: none lies over
+// another, and all lie inside the dialog.
+TEST(ObjectSettingsDialog, ControlsNeitherOverlapNorLeaveTheDialog) {
+  const DialogTemplate dialog = settingsDialogTemplate();
+  const auto& controls = dialog.controls;
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    const ControlTemplate& a = controls[i];
+    EXPECT_TRUE(a.x >= 0 && a.y >= 0 && a.x + a.cx <= dialog.cx && a.y + a.cy <= dialog.cy) << a.text << " " << a.id;
+    for (std::size_t j = i + 1; j < controls.size(); ++j) {
+      const ControlTemplate& b = controls[j];
+      const bool apart = a.x + a.cx <= b.x || b.x + b.cx <= a.x || a.y + a.cy <= b.y || b.y + b.cy <= a.y;
+      EXPECT_TRUE(apart) << "control " << a.id << " (" << a.text << ") lies over control " << b.id << " (" << b.text
+                         << ")";
+    }
+  }
+}
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The File, Edit and Window menus: New, Open, Save, Save As, Undo, Redo,
 // Save Position and About (Exit and Close end the loop in the dialog
-// procedure), and the message boxes they show.
+// procedure; Object Settings and Preview in Saver have files of their own),
+// and the message boxes they show.
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -178,6 +179,12 @@ void handleCommand(HWND dialog, USHORT command, EditorState* state) {
       break;
     case IDM_SAVEPOS:
       saveWindowPos(dialog, state);
+      break;
+    case IDM_PREVIEW:
+      previewInSaver(dialog, state);
+      break;
+    case IDM_SETTINGS:
+      editObjectSettings(dialog, state);
       break;
     case IDM_ABOUT:
       WinDlgBox(HWND_DESKTOP, dialog, aboutDialogProc, NULLHANDLE, IDD_ABOUT, nullptr);

@@ -1,4 +1,4 @@
-// Undo and redo of Add, Edit and Delete.
+// Undo and redo of Add, Edit, Delete and Object Settings.
 //
 // Undoing a step applies the inverse of its changes in reverse order, so the
 // list and the objects pass back through exactly the states they had, node
@@ -39,6 +39,7 @@ void restore(EditorState* state, const LineRecord& line, LONG selection, bool ta
 
 void beginStep(EditorState* state, EditStep* step, bool movesLineUnderEdit) {
   step->changes.clear();
+  step->changesSettings = false;
   step->movesLineUnderEdit = movesLineUnderEdit;
   if (movesLineUnderEdit) step->lineBefore = queryLineUnderEdit(state->dialogWindow);
   step->selectionBefore = selectedItem(state->dialogWindow);
@@ -46,7 +47,7 @@ void beginStep(EditorState* state, EditStep* step, bool movesLineUnderEdit) {
 }
 
 void endStep(EditorState* state, EditStep* step) {
-  if (step->changes.empty()) return;
+  if (step->changes.empty() && !step->changesSettings) return;
   if (step->movesLineUnderEdit) step->lineAfter = queryLineUnderEdit(state->dialogWindow);
   step->selectionAfter = selectedItem(state->dialogWindow);
   step->takenOutAfter = state->lineTakenOut;
@@ -71,6 +72,7 @@ void undoStep(EditorState* state) {
     else
       putBackItem(state, *change);
   }
+  if (step.changesSettings) state->objectModel.header = step.settingsBefore;
   keepChanges(step.changes, true);
   restore(state, step.lineBefore, step.selectionBefore, step.takenOutBefore, step.movesLineUnderEdit);
 }
@@ -85,6 +87,7 @@ void redoStep(EditorState* state) {
     else
       takeOutItem(state, change.index);
   }
+  if (step.changesSettings) state->objectModel.header = step.settingsAfter;
   keepChanges(step.changes, false);
   restore(state, step.lineAfter, step.selectionAfter, step.takenOutAfter, step.movesLineUnderEdit);
 }

@@ -1,5 +1,6 @@
 // The records of undo and redo: what Add, Edit and Delete did to the list and
-// to both copies of the edited object, back to the last Open or New.
+// to both copies of the edited object, and what Object Settings did to its
+// settings, back to the last Open or New.
 //
 // A step lists the items that went into the list and came out of it, at
 // their list indexes, in the order they moved. An item that comes out keeps
@@ -28,9 +29,13 @@ struct LineChange {
 
 // What one command did. Add and Edit also change the line under edit and
 // whether it is a line that Edit took out of the list; undo and redo bring
-// those back too, and the list's selection.
+// those back too, and the list's selection. Object Settings changes the
+// object's settings, all ten at once, and no item.
 struct EditStep {
   std::vector<LineChange> changes;
+  bool changesSettings;          // the settings went from settingsBefore to settingsAfter
+  ObjectHeader settingsBefore;
+  ObjectHeader settingsAfter;
   bool movesLineUnderEdit;  // Add and Edit: the point spin buttons changed
   LineRecord lineBefore;    // the line under edit in user coordinates
   LineRecord lineAfter;

@@ -47,6 +47,8 @@ constexpr USHORT IDC_STARTPOINT = 136;  // label "Start Point"
 constexpr USHORT IDM_EDITMENU = 137;    // Edit submenu
 constexpr USHORT IDM_UNDO = 138;        // Undo command
 constexpr USHORT IDM_REDO = 139;        // Redo command
+constexpr USHORT IDM_SETTINGS = 140;    // Object Settings command (Edit menu)
+constexpr USHORT IDM_PREVIEW = 141;     // Preview in Saver command (Window menu)
 constexpr USHORT IDD_ABOUT = 200;       // About dialog
 constexpr USHORT IDC_ABOUT_ICON = 201;  // About dialog texts
 constexpr USHORT IDC_ABOUT_PRODUCT = 202;
@@ -55,3 +57,20 @@ constexpr USHORT IDC_ABOUT_ASIS = 204;
 constexpr USHORT IDC_ABOUT_LIABLE = 205;
 constexpr USHORT IDC_ABOUT_USE = 206;
 constexpr USHORT IDC_ABOUT_SUPPORT = 208;
+
+// The Object Settings dialog: one control for each of the object's ten
+// settings, each with its label, and the desktop's own OK and Cancel.
+constexpr USHORT IDD_SETTINGS = 300;
+constexpr USHORT IDC_SET_COPIES = 301;   // setting1
+constexpr USHORT IDC_SET_SIZE = 302;     // setting2
+constexpr USHORT IDC_SET_SPEEDX = 303;   // setting3
+constexpr USHORT IDC_SET_SPEEDY = 304;   // setting4
+constexpr USHORT IDC_SET_TURNX = 305;    // setting5
+constexpr USHORT IDC_SET_TURNY = 306;    // setting6
+constexpr USHORT IDC_SET_TURNZ = 307;    // setting7
+constexpr USHORT IDC_SET_COLOUR = 308;   // setting8: a list of the colour codes
+constexpr USHORT IDC_SET_DEPTH = 309;    // setting9
+constexpr USHORT IDC_SET_WRAP = 310;     // settingFlag: a check box
+constexpr USHORT IDC_SET_LABEL = 311;    // the labels of the nine above, 311 to 319, in the same order
+constexpr USHORT IDC_SET_OK = 1;         // the desktop's DID_OK
+constexpr USHORT IDC_SET_CANCEL = 2;     // the desktop's DID_CANCEL

@@ -186,7 +186,18 @@ int saveObjectAs(HWND dialog, EditorState* state);
 // Items whose texts are not the editor's own lines are left out.
 bool writeList(HWND dialog, const char* fileName, const EditorState* state, int* error);
 void saveWindowPos(HWND dialog, EditorState* state);
+// Object Settings: the dialog of the object's ten settings; a change is one
+// step of the history.
+void editObjectSettings(HWND dialog, EditorState* state);
+// Preview in Saver: the object as it stands, unsaved changes included,
+// written to a private copy that praxolin-saver shows in a window of its
+// own. The editor goes on at once; the copy is removed when the saver ends,
+// or at the latest by endSaverPreviews when the editor ends. A box says why
+// the saver could not be started.
+void previewInSaver(HWND dialog, EditorState* state);
+void endSaverPreviews();
 void handleCommand(HWND dialog, USHORT command, EditorState* state);
-// Greys Edit and Delete while no line is selected, and Undo and Redo at the
-// ends of the history; enables them otherwise.
+// Greys Edit and Delete while no line is selected, Undo and Redo at the
+// ends of the history, and Preview in Saver while the list is empty;
+// enables them otherwise.
 void updateCommandStates(const EditorState* state);

@@ -30,6 +30,7 @@ void shutDown(HWND dialog, HPOINTER icon, HACCEL keys) {
   // The dialog's WM_DESTROY empties the edited object, the list and its links.
   WinDestroyWindow(dialog);
   stopRecovery();
+  endSaverPreviews();
   WinDestroyMsgQueue(mainQueue);
   WinTerminate(anchorBlock);
   freeObject(&editorState->axesDisplay);

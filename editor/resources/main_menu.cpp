@@ -13,8 +13,9 @@ MenuTemplate mainMenuTemplate() {
                         menuCommand(IDM_SAVE, "~Save\tCtrl+S"), menuCommand(IDM_SAVEAS, "Save ~As...\tCtrl+Shift+S"),
                         menuSeparator(), menuCommand(IDM_EXIT, "E~xit")}),
            menuSubmenu(IDM_EDITMENU, "Ed~it",
-                       {menuCommand(IDM_UNDO, "~Undo\tCtrl+Z"), menuCommand(IDM_REDO, "~Redo\tCtrl+Shift+Z")}),
+                       {menuCommand(IDM_UNDO, "~Undo\tCtrl+Z"), menuCommand(IDM_REDO, "~Redo\tCtrl+Shift+Z"),
+                        menuSeparator(), menuCommand(IDM_SETTINGS, "Object ~Settings...")}),
            menuSubmenu(IDM_WINDOW, "~Window",
-                       {menuCommand(IDM_SAVEPOS, "~Save Position"), menuSeparator(),
-                        menuCommand(IDM_ABOUT, "~About...")})}};
+                       {menuCommand(IDM_SAVEPOS, "~Save Position"), menuCommand(IDM_PREVIEW, "~Preview in Saver"),
+                        menuSeparator(), menuCommand(IDM_ABOUT, "~About...")})}};
 }

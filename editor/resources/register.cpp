@@ -5,6 +5,7 @@
 void registerEditorResources() {
   registerDialogTemplate(NULLHANDLE, mainDialogTemplate());
   registerDialogTemplate(NULLHANDLE, aboutDialogTemplate());
+  registerDialogTemplate(NULLHANDLE, settingsDialogTemplate());
   registerMenuTemplate(NULLHANDLE, mainMenuTemplate());
   registerIconTemplate(NULLHANDLE, programIconTemplate());
   registerAccelTableTemplate(NULLHANDLE, shortcutsTemplate());

@@ -6,6 +6,7 @@
 
 DialogTemplate mainDialogTemplate();
 DialogTemplate aboutDialogTemplate();
+DialogTemplate settingsDialogTemplate();
 MenuTemplate mainMenuTemplate();
 IconTemplate programIconTemplate();
 AccelTableTemplate shortcutsTemplate();

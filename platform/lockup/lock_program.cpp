@@ -1,7 +1,6 @@
 #include "lockup/lock_program.h"
 
 #include <fcntl.h>
-#include <limits.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "services/debug_trace.h"
+#include "services/own_programs.h"
 
 extern char** environ;
 
@@ -28,23 +28,6 @@ constexpr const char kProgramName[] = "praxolin-lock";
 // after a delay of at most a minute). Past these it is taken as hung.
 constexpr std::chrono::seconds kStartPatience{10};
 constexpr std::chrono::seconds kAnswerPatience{90};
-
-std::string folderOfThisProgram() {
-  char path[PATH_MAX];
-  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (length <= 0) return {};
-  std::string text(path, static_cast<std::size_t>(length));
-  return text.substr(0, text.rfind('/'));
-}
-
-std::string programPath() {
-  for (const std::string& folder : {folderOfThisProgram(), std::string(PRAXOLIN_INSTALLED_BINDIR)}) {
-    if (folder.empty() || folder[0] != '/') continue;
-    const std::string path = folder + "/" + kProgramName;
-    if (access(path.c_str(), X_OK) == 0) return path;
-  }
-  return {};
-}
 
 enum class Read { kLine, kEnd, kTimeout };
 
@@ -82,9 +65,9 @@ void endLock(LockProgram* lock, bool kill) {
 }  // namespace
 
 bool startLock(LockProgram* lock, std::string* why) {
-  const std::string program = programPath();
+  const std::string program = ownProgramPath(kProgramName);
   if (program.empty()) {
-    *why = std::string(kProgramName) + " is neither beside this program nor in " + PRAXOLIN_INSTALLED_BINDIR;
+    *why = std::string(kProgramName) + " is neither beside this program nor in " + installedProgramFolder();
     return false;
   }
   int ends[2];

@@ -1,5 +1,7 @@
-// The list box and spin button messages, carried out on their widgets.
+// The list box, spin button and check box messages, carried out on their
+// widgets.
 #include <QFontInfo>
+#include <QCheckBox>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -307,6 +309,34 @@ TEST_F(SpinButtonTest, EnterTakesTheTypedValueAndNotifiesBeforeTheDialogSeesIt) 
 
 TEST_F(SpinButtonTest, NullValuePointerIsAllowed) {
   EXPECT_TRUE(send(SPBM_QUERYVALUE, nullptr, MPFROM2SHORT(0, SPBQ_ALWAYSUPDATE)));
+}
+
+
+// A check box keeps its state for the program to ask; clicks change it and
+// send nothing to the dialog.
+TEST_F(WindowTest, CheckBoxIsSetQueriedAndClicked) {
+  const HWND dialog = WinLoadDlg(HWND_DESKTOP, NULLHANDLE, recordingDialogProc, NULLHANDLE, kCheckDialog, nullptr);
+  ASSERT_NE(dialog, NULLHANDLE);
+  pump();
+  trace().clear();
+  auto checked = [&] { return LONGFROMMR(WinSendDlgItemMsg(dialog, kCheckBox, BM_QUERYCHECK, nullptr, nullptr)); };
+  auto* box = qobject_cast<QCheckBox*>(widgetOf(control(dialog, kCheckBox)));
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(checked(), 0);
+  EXPECT_EQ(LONGFROMMR(WinSendDlgItemMsg(dialog, kCheckBox, BM_SETCHECK, MPFROMSHORT(1), nullptr)), 0) << "was clear";
+  EXPECT_EQ(checked(), 1);
+  EXPECT_TRUE(box->isChecked());
+  EXPECT_EQ(LONGFROMMR(WinSendDlgItemMsg(dialog, kCheckBox, BM_SETCHECK, MPFROMSHORT(1), nullptr)), 1) << "was set";
+  QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+  pump();
+  EXPECT_EQ(checked(), 0);
+  QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+  pump();
+  EXPECT_EQ(checked(), 1);
+  EXPECT_EQ(LONGFROMMR(WinSendDlgItemMsg(dialog, kCheckBox, BM_SETCHECK, MPFROMSHORT(0), nullptr)), 1);
+  EXPECT_EQ(checked(), 0);
+  EXPECT_EQ(trace(), std::vector<std::string>{}) << "a check box tells the dialog nothing";
+  WinDestroyWindow(dialog);
 }
 
 }  // namespace

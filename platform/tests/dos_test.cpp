@@ -349,3 +349,95 @@ TEST(DosModule, OnlyFromFilesNobodyElseCouldHavePlaced) {
 
 }  // namespace
 
+
+// ---- Programs ----
+
+// What a program that DosExecPgm started ended with.
+struct Ended {
+  APIRET started;
+  APIRET waited;
+  ULONG how;
+  ULONG status;
+};
+
+Ended runAndWait(const char* args, const char* name) {
+  RESULTCODES codes{};
+  Ended ended{DosExecPgm(nullptr, 0, EXEC_ASYNCRESULT, args, nullptr, &codes, name), ERROR_INVALID_PARAMETER, 99, 99};
+  if (ended.started != NO_ERROR) return ended;
+  const PID pid = codes.codeTerminate;
+  PID which = 0;
+  ended.waited = DosWaitChild(DCWA_PROCESS, DCWW_WAIT, &codes, &which, pid);
+  EXPECT_EQ(which, pid);
+  ended.how = codes.codeTerminate;
+  ended.status = codes.codeResult;
+  return ended;
+}
+
+// module_peer lies beside this test program, where DosExecPgm looks first.
+// It ends with status 0 when it gets one argument and 2 otherwise, so its
+// status shows how the arguments arrived.
+TEST(DosProgram, StartsOneOfOursBesideThisProgramWithItsArguments) {
+  struct Case {
+    const char* name;
+    std::string args;  // the string's own zero ends the list
+    ULONG status;
+  } cases[] = {
+      {"one argument", std::string("NOSUCHMODULE") + '\0', 0},
+      {"two arguments", std::string("one") + '\0' + "two words" + '\0', 2},
+      {"none", "", 2},
+  };
+  for (const Case& c : cases) {
+    const Ended ended = runAndWait(c.args.c_str(), "module_peer");
+    EXPECT_EQ(ended.started, NO_ERROR) << c.name;
+    EXPECT_EQ(ended.waited, NO_ERROR) << c.name;
+    EXPECT_EQ(ended.how, TC_EXIT) << c.name;
+    EXPECT_EQ(ended.status, c.status) << c.name;
+  }
+}
+
+// A program is never taken from the current folder or PATH, nor by a path.
+TEST(DosProgram, NeverStartedFromTheCurrentFolderPathOrAPath) {
+  ScratchFolder folder;
+  const std::string program = folder.file("cwdonly");
+  std::filesystem::copy_file(MODULE_PEER_PATH, program);
+  char previous[4096];
+  ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+  ASSERT_EQ(chdir(folder.path().c_str()), 0);
+  const std::string pathBefore = getenv("PATH") ? getenv("PATH") : "";
+  setenv("PATH", folder.path().c_str(), 1);
+  struct Case {
+    const char* name;
+    const char* program;
+    APIRET expect;
+  } cases[] = {
+      {"only in the current folder and on PATH", "cwdonly", ERROR_FILE_NOT_FOUND},
+      {"relative path", "./cwdonly", ERROR_INVALID_NAME},
+      {"absolute path", "/bin/true", ERROR_INVALID_NAME},
+      {"empty name", "", ERROR_INVALID_NAME},
+  };
+  for (const Case& c : cases) {
+    RESULTCODES codes{12345, 0};
+    char failName[64];
+    std::memset(failName, 'x', sizeof failName);
+    EXPECT_EQ(DosExecPgm(failName, sizeof failName, EXEC_ASYNCRESULT, nullptr, nullptr, &codes, c.program),
+              c.expect)
+        << c.name;
+    EXPECT_STREQ(failName, c.program) << c.name;
+    EXPECT_EQ(codes.codeTerminate, 12345u) << c.name;
+  }
+  setenv("PATH", pathBefore.c_str(), 1);
+  ASSERT_EQ(chdir(previous), 0);
+}
+
+TEST(DosProgram, WaitingForNoProgramOfOursFails) {
+  RESULTCODES codes{};
+  PID which = 0;
+  EXPECT_EQ(DosWaitChild(DCWA_PROCESS, DCWW_WAIT, &codes, &which, 1), ERROR_WAIT_NO_CHILDREN) << "init is not ours";
+  ASSERT_EQ(DosExecPgm(nullptr, 0, EXEC_ASYNCRESULT, nullptr, nullptr, &codes, "module_peer"), NO_ERROR);
+  const PID pid = codes.codeTerminate;
+  ASSERT_EQ(DosWaitChild(DCWA_PROCESS, DCWW_WAIT, &codes, &which, pid), NO_ERROR);
+  EXPECT_EQ(DosWaitChild(DCWA_PROCESS, DCWW_WAIT, &codes, &which, pid), ERROR_WAIT_NO_CHILDREN)
+      << "a program is waited for once";
+  EXPECT_EQ(DosExecPgm(nullptr, 0, 0, nullptr, nullptr, &codes, "module_peer"), ERROR_INVALID_PARAMETER)
+      << "only EXEC_ASYNCRESULT";
+}

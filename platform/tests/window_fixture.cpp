@@ -23,6 +23,10 @@ void registerTestTemplates() {
                                       FS_DLGBORDER | WS_VISIBLE,
                                       {{ControlClass::Button, "~OK", DID_OK, 4, 4, 40, 14,
                                         BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, {}}}});
+  registerDialogTemplate(NULLHANDLE, {kCheckDialog, "Check", 30, 30, 120, 40, FCF_TITLEBAR | FCF_SYSMENU,
+                                      FS_DLGBORDER | WS_VISIBLE,
+                                      {{ControlClass::Button, "~Wrap", kCheckBox, 4, 4, 80, 10,
+                                        BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE, {}}}});
   registerMenuTemplate(NULLHANDLE, {kMenu,
                                     {menuSubmenu(kMenuFile, "~File",
                                                  {menuCommand(kMenuOpen, "~Open..."), menuSeparator(),

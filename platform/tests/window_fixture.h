@@ -20,6 +20,8 @@ namespace testing_windows {
 // Identifiers of the test dialog and its controls.
 constexpr USHORT kDialog = 500;
 constexpr USHORT kVisibleDialog = 501;
+constexpr USHORT kCheckDialog = 502;  // a check box alone
+constexpr USHORT kCheckBox = 16;
 constexpr USHORT kLabel = 10;
 constexpr USHORT kPane = 11;
 constexpr USHORT kSpinA = 12;

@@ -21,7 +21,7 @@
 
 namespace pmwin {
 
-enum class WindowKind { Frame, StaticText, StaticFrame, PushButton, SpinButton, ListBox, Menu, Object };
+enum class WindowKind { Frame, StaticText, StaticFrame, PushButton, CheckBox, SpinButton, ListBox, Menu, Object };
 
 struct WindowRecord {
   HWND hwnd = NULLHANDLE;

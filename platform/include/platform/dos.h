@@ -1,4 +1,4 @@
-// Base services: threads, the clock and loadable modules.
+// Base services: threads, the clock, loadable modules and programs.
 //
 // Return codes are APIRET: NO_ERROR (0) on success, one of the ERROR_ values
 // below otherwise.
@@ -18,6 +18,7 @@ constexpr APIRET ERROR_INVALID_PARAMETER = 87;
 constexpr APIRET ERROR_INVALID_NAME = 123;
 constexpr APIRET ERROR_MOD_NOT_FOUND = 126;
 constexpr APIRET ERROR_PROC_NOT_FOUND = 127;
+constexpr APIRET ERROR_WAIT_NO_CHILDREN = 128;
 
 // ---- Threads ----
 
@@ -112,3 +113,45 @@ APIRET DosQueryProcAddr(HMODULE module, ULONG ordinal, const char* name, PFN* ad
 
 // Counts one use of `module` less, unloading it after the last.
 APIRET DosFreeModule(HMODULE module);
+
+// ---- Programs ----
+
+// Flags of DosExecPgm: the program runs beside the caller, which gets its
+// process id and collects its end with DosWaitChild.
+constexpr ULONG EXEC_ASYNCRESULT = 2;
+
+struct RESULTCODES {
+  ULONG codeTerminate;  // DosExecPgm: the process id; DosWaitChild: how it ended (TC_)
+  ULONG codeResult;     // DosWaitChild: its exit status, or the signal that ended it
+};
+
+// How a program ended.
+constexpr ULONG TC_EXIT = 0;         // it exited with codeResult
+constexpr ULONG TC_KILLPROCESS = 3;  // a signal (codeResult) ended it
+
+// Starts the program `name`, one of our own: it is looked for beside the
+// running program and then in the installed programs' folder, never on
+// PATH or in the current folder, and a name holding a slash is refused
+// (ERROR_INVALID_NAME). `args` are its arguments, each ended by a zero
+// character, with a second zero character after the last (for example
+// "--window\0file.lnz\0\0"), or null for none; the program gets `name` as
+// its own name, the caller's environment (`env` must be null) and its
+// standard input, output and error, and no other open file. `flags` must
+// be EXEC_ASYNCRESULT. ERROR_FILE_NOT_FOUND when no such program is in
+// either folder; ERROR_ACCESS_DENIED, ERROR_BAD_FORMAT or
+// ERROR_NOT_ENOUGH_MEMORY when the one found could not be started. On
+// failure, when `failName` is not null, the program's path (or, when none
+// was found, its name) is copied there, cut to failLen - 1 characters and
+// terminated.
+APIRET DosExecPgm(char* failName, LONG failLen, ULONG flags, const char* args, const char* env,
+                  RESULTCODES* result, const char* name);
+
+// Actions and options of DosWaitChild.
+constexpr ULONG DCWA_PROCESS = 0;
+constexpr ULONG DCWW_WAIT = 0;
+
+// Waits until the program that DosExecPgm started as `pid` ends, and puts
+// how it ended in *result and its id in *pidOut. `action` must be
+// DCWA_PROCESS and `option` DCWW_WAIT. ERROR_WAIT_NO_CHILDREN when `pid`
+// is no program of this process's that has not been waited for.
+APIRET DosWaitChild(ULONG action, ULONG option, RESULTCODES* result, PID* pidOut, PID pid);

@@ -145,6 +145,12 @@ inline LONG ITEMFROMMP(MPARAM mp) {
 }
 inline USHORT SIZEFROMMP(MPARAM mp) { return static_cast<USHORT>(reinterpret_cast<std::uintptr_t>(mp) >> 16); }
 
+// ---- Check box messages ----
+// BM_QUERYCHECK gives 1 when the box is checked, 0 when not; BM_SETCHECK
+// checks it (first parameter 1) or clears it (0) and gives the state it had.
+constexpr ULONG BM_QUERYCHECK = 0x0124;
+constexpr ULONG BM_SETCHECK = 0x0125;
+
 // ---- Spin button messages and notifications ----
 constexpr ULONG SPBM_SETTEXTLIMIT = 0x0202;
 constexpr ULONG SPBM_QUERYVALUE = 0x0205;

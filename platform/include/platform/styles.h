@@ -25,6 +25,9 @@ constexpr ULONG FCF_MAXBUTTON = 0x00000020;
 
 // ---- Control styles (low half; their meaning depends on the class) ----
 constexpr ULONG BS_PUSHBUTTON = 0x0000;
+// A check box that the person checks and clears by clicking it (or with
+// Space); the program asks its state with BM_QUERYCHECK.
+constexpr ULONG BS_AUTOCHECKBOX = 0x0002;
 
 // Static controls: the kind in the low byte, DT_ alignment for text.
 constexpr ULONG SS_TEXT = 0x0001;

@@ -55,3 +55,7 @@ constexpr USHORT IDC_ABOUT_ASIS = 204;
 constexpr USHORT IDC_ABOUT_LIABLE = 205;
 constexpr USHORT IDC_ABOUT_USE = 206;
 constexpr USHORT IDC_ABOUT_SUPPORT = 208;
+// The preview's zoom, commands of the accelerator table only.
+constexpr USHORT IDM_ZOOMIN = 150;
+constexpr USHORT IDM_ZOOMOUT = 151;
+constexpr USHORT IDM_ZOOMFIT = 152;

@@ -93,7 +93,7 @@ TEST_P(PreviewScale, LinesAreOneDevicePixelWideAndThePointerHitsThem) {
     std::fputs("-00300 -00400 +00000 -00300 +00200 +00000_\r\n", file);
     std::fclose(file);
   }
-  qreal ratio = 0;
+  qreal ratio = 0, redrawnRatio = 0;
   QSize paneSize, shownSize;
   std::vector<Drawn> drawn;
   QImage shown, picked;
@@ -110,6 +110,11 @@ TEST_P(PreviewScale, LinesAreOneDevicePixelWideAndThePointerHitsThem) {
         }
     });
     d.settle();
+    // Shown once as it was drawn for the first screen, the pane draws
+    // itself anew for this one without being asked.
+    d.gui([&] { pmtest::widgetOf(editorState->previewWindow)->grab(); });
+    d.settle();
+    d.gui([&] { redrawnRatio = pmtest::backingImageOf(editorState->previewWindow)->devicePixelRatio(); });
     // The picture as the screen shows it, in its device pixels.
     auto show = [&] {
       d.paintPreview();
@@ -149,6 +154,7 @@ TEST_P(PreviewScale, LinesAreOneDevicePixelWideAndThePointerHitsThem) {
     d.quit();
   });
   ASSERT_EQ(ratio, c.ratio) << "the window is on the screen of the row";
+  EXPECT_EQ(redrawnRatio, c.ratio) << "the pane redrew itself for the screen's density";
   ASSERT_EQ(shown.size(), paneSize * c.ratio) << "one pixel of the picture per device pixel";
   ASSERT_EQ(drawn.size(), 2u);
   const QRgb white = rgbOf(CLR_WHITE), red = rgbOf(CLR_RED);

@@ -94,7 +94,7 @@ TEST_P(PreviewScale, LinesAreOneDevicePixelWideAndThePointerHitsThem) {
     std::fclose(file);
   }
   qreal ratio = 0, redrawnRatio = 0;
-  QSize paneSize, shownSize;
+  QSize paneSize;
   std::vector<Drawn> drawn;
   QImage shown, picked;
   LONG selected = -1, turnedY = -1;

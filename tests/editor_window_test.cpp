@@ -323,7 +323,8 @@ TEST_F(EditorWindowTest, ResizeDragAndPickWithTheRealMouse) {
   for (int line = 0; line < 2; ++line) {
     SCOPED_TRACE(line == 0 ? "the high line" : "the low line");
     const Shot before = window.shot();
-    const auto [x, y] = whiteAt(before, *pane, line == 0);
+    const std::pair<int, int> white = whiteAt(before, *pane, line == 0);
+    const int x = white.first, y = white.second;
     ASSERT_GE(x, 0) << "no white line on the screen";
     ASSERT_TRUE(press(x, y) && xdotool({"mouseup", "1"}));
     Shot after;

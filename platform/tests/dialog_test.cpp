@@ -343,9 +343,8 @@ TEST(DrawnIconSvg, HasTheLinesAndTheRoundedBoxAndNoPixels) {
   EXPECT_NE(svg.find("<line x1=\"8\" y1=\"2\" x2=\"8.5\" y2=\"8\" stroke=\"#ff0000\"/>"), std::string::npos) << svg;
   EXPECT_EQ(svg.find("<rect"), std::string::npos) << svg;
   // A pixel table has no drawing to give.
-  const IconTemplate* pixels = findIconTemplate(NULLHANDLE, kIcon);
-  ASSERT_NE(pixels, nullptr);
-  EXPECT_FALSE(pmwin::iconSvg(*pixels, &svg));
+  const IconTemplate pixels{kIcon + 2, 2, 1, {1, 0}, {"0C"}, '.', 1.0, {}};
+  EXPECT_FALSE(pmwin::iconSvg(pixels, &svg));
 }
 
 TEST_F(WindowTest, ADrawnIconGivesTheDesktopEverySize) {

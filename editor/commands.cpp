@@ -204,6 +204,15 @@ void handleCommand(HWND dialog, USHORT command, EditorState* state) {
     case IDM_REDO:
       redoStep(state);
       break;
+    case IDM_ZOOMIN:
+      zoomPreviewByStep(state, 1);
+      break;
+    case IDM_ZOOMOUT:
+      zoomPreviewByStep(state, -1);
+      break;
+    case IDM_ZOOMFIT:
+      fitPreview(state);
+      break;
     default:
       break;
   }

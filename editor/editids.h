@@ -74,3 +74,8 @@ constexpr USHORT IDC_SET_WRAP = 310;     // settingFlag: a check box
 constexpr USHORT IDC_SET_LABEL = 311;    // the labels of the nine above, 311 to 319, in the same order
 constexpr USHORT IDC_SET_OK = 1;         // the desktop's DID_OK
 constexpr USHORT IDC_SET_CANCEL = 2;     // the desktop's DID_CANCEL
+
+// The preview's zoom, commands of the accelerator table only.
+constexpr USHORT IDM_ZOOMIN = 150;
+constexpr USHORT IDM_ZOOMOUT = 151;
+constexpr USHORT IDM_ZOOMFIT = 152;

@@ -105,6 +105,10 @@ BOOL queryModelPane(const EditorState* state, RECTL* pane);
 void invalidatePreview(const EditorState* state);
 // The preview's mouse and keyboard: true when the message was taken.
 bool handlePreviewInput(ULONG msg, MPARAM mp1, MPARAM mp2, EditorState* state);
+// The zoom keys' commands: zoom in (steps > 0) or out about the pane's
+// centre, or show the whole picture again.
+void zoomPreviewByStep(EditorState* state, int steps);
+void fitPreview(EditorState* state);
 // Sets the model transform of a preview paint: from the pane's rectangle at
 // the start to `pane`, its rectangle now, and the view's zoom.
 void applyPreviewZoom(const EditorState* state, const RECTL& pane, HPS hps);

@@ -5,8 +5,9 @@
 // rotation spin buttons follow. A press and release without a drag is a
 // click that picks the line under the pointer; a double click starts Edit
 // on it. The wheel zooms about the pointer. With the pane focused, the
-// arrow keys turn by 5 degrees (1 with Shift), Ctrl++ and Ctrl+- zoom about
-// the pane centre and Ctrl+0 shows the whole picture again.
+// arrow keys turn by 5 degrees (1 with Shift). Ctrl++ and Ctrl+- zoom about
+// the pane centre and Ctrl+0 shows the whole picture again from anywhere in
+// the window: they are commands of its accelerator table.
 #include <algorithm>
 #include <cmath>
 
@@ -99,12 +100,6 @@ void zoomAbout(EditorState* state, double factor, double x, double y) {
   invalidatePreview(state);
 }
 
-void zoomAboutCentre(EditorState* state, double factor) {
-  RECTL pane{};
-  WinQueryWindowRect(state->previewWindow, &pane);
-  zoomAbout(state, factor, pane.xRight / 2, pane.yTop / 2);
-}
-
 // The line under a click, selected in the list (which scrolls to it and
 // repaints the preview through LN_SELECT); -1 when no line is near.
 LONG pick(EditorState* state, POINTL at) {
@@ -118,7 +113,7 @@ LONG pick(EditorState* state, POINTL at) {
   return index;
 }
 
-bool handleKey(EditorState* state, USHORT flags, USHORT character, USHORT key) {
+bool handleKey(EditorState* state, USHORT flags, USHORT key) {
   if (flags & KC_KEYUP) return false;
   if ((flags & KC_VIRTUALKEY) && !(flags & (KC_CTRL | KC_ALT))) {
     const LONG step = (flags & KC_SHIFT) ? 1 : 5;
@@ -127,23 +122,6 @@ bool handleKey(EditorState* state, USHORT flags, USHORT character, USHORT key) {
       case VK_RIGHT: turnBy(state, 1, step); return true;
       case VK_UP: turnBy(state, 0, -step); return true;
       case VK_DOWN: turnBy(state, 0, step); return true;
-      default: return false;
-    }
-  }
-  if ((flags & KC_CHAR) && (flags & KC_CTRL) && !(flags & KC_ALT)) {
-    switch (character) {
-      case '+':
-      case '=':
-        zoomAboutCentre(state, kZoomStep);
-        return true;
-      case '-':
-        zoomAboutCentre(state, 1 / kZoomStep);
-        return true;
-      case '0':
-        state->view.zoom = 1.0;
-        state->view.shiftX = state->view.shiftY = 0.0;
-        invalidatePreview(state);
-        return true;
       default: return false;
     }
   }
@@ -182,8 +160,7 @@ bool handlePreviewInput(ULONG msg, MPARAM mp1, MPARAM mp2, EditorState* state) {
       return true;
     }
     case WM_CHAR:
-      return handleKey(state, static_cast<USHORT>(SHORT1FROMMP(mp1)), static_cast<USHORT>(SHORT1FROMMP(mp2)),
-                       static_cast<USHORT>(SHORT2FROMMP(mp2)));
+      return handleKey(state, static_cast<USHORT>(SHORT1FROMMP(mp1)), static_cast<USHORT>(SHORT2FROMMP(mp2)));
     case WM_SETFOCUS:
       invalidatePreview(state);
       return false;
@@ -198,4 +175,16 @@ void applyPreviewZoom(const EditorState* state, const RECTL& pane, HPS hps) {
   const MATRIXLF matrix{fixed, 0, 0, 0, fixed, 0, static_cast<LONG>(std::lround(mapping.shiftX)),
                         static_cast<LONG>(std::lround(mapping.shiftY)), 1};
   GpiSetModelTransformMatrix(hps, 9, &matrix, TRANSFORM_REPLACE);
+}
+
+void zoomPreviewByStep(EditorState* state, int steps) {
+  RECTL pane{};
+  WinQueryWindowRect(state->previewWindow, &pane);
+  zoomAbout(state, std::pow(kZoomStep, steps), pane.xRight / 2, pane.yTop / 2);
+}
+
+void fitPreview(EditorState* state) {
+  state->view.zoom = 1.0;
+  state->view.shiftX = state->view.shiftY = 0.0;
+  invalidatePreview(state);
 }

@@ -1,43 +1,34 @@
 // Pointer 100, the program icon: a wireframe cube over the three reference
-// axes in their preview colours, with one diagonal in the green of the line
-// under edit. One character per pixel, top row first (see IconTemplate).
+// axes in their preview colours (X pink, Y cyan, Z yellow) on the preview's
+// black, with one diagonal in the green of the line under edit and the
+// hidden edges pale grey. A drawing in a box of 32 units, so that the
+// window, the menu and the file manager show it sharp at any size; the
+// packaging's PNG and SVG pictures are made from it too.
 #include "editor/editids.h"
 #include "editor/resources/resources_parts.h"
 
 IconTemplate programIconTemplate() {
-  return {IDP_ICON, 32, 32, {16, 16},
-          {
-              "00000000000000000000000000000000",
-              "00000000000000000000000000000000",
-              "000B0000000000000000000000000000",
-              "000B0000000000000000000000000000",
-              "000B000000000F7777777777777F0000",
-              "000B00000000F7000000000000F70000",
-              "000B0000000F0700000000000F070000",
-              "000B000000F0070000000000F0070000",
-              "000B00000F0007000000000F00070000",
-              "000B0000F0000700000000F000070000",
-              "000B000FFFFFFFFFFFFFFA0000070000",
-              "000B000F000007000000AF0000070000",
-              "000B000F00000700000A0F0000070000",
-              "000B000F0000070000A00F0000070000",
-              "000B000F000007000A000F0000070000",
-              "000B000F00000700A0000F0000070000",
-              "000B000F0000070A00000F0000070000",
-              "000B000F000007A000000F0000070000",
-              "000B000F00000A7777777F77777F0000",
-              "000B000F0000A00000000F0000F00000",
-              "000B000F000A000000000F000F000000",
-              "000B000F00A0000000000F00F0000000",
-              "000B000F0A00000000000F0F00000000",
-              "000B000FA000000000000FF000000000",
-              "000B00EAFFFFFFFFFFFFFF0000000000",
-              "000B0E00000000000000000000000000",
-              "000BE000000000000000000000000000",
-              "000EDDDDDDDDDDDDDDDDDDDDDDDDDD00",
-              "00000000000000000000000000000000",
-              "00000000000000000000000000000000",
-              "00000000000000000000000000000000",
-              "00000000000000000000000000000000",
-          }};
+  return {IDP_ICON, 32, 32, {16, 16}, {}, '0', 1.5, {
+      // The axes from the origin at the lower left.
+      {4.5, 27.5, 4.5, 3.5, 'B'},
+      {4.5, 27.5, 28.5, 27.5, 'D'},
+      {4.5, 27.5, 8.5, 24.5, 'E'},
+      // The back face's hidden edges.
+      {13.5, 19.5, 13.5, 5.5, '7'},
+      {13.5, 19.5, 26.5, 19.5, '7'},
+      {13.5, 19.5, 8.5, 24.5, '7'},
+      // The line under edit, across the front face.
+      {8.5, 24.5, 21.5, 11.5, 'A'},
+      // The visible edges: the front face, the back face's top and right,
+      // and the three edges between them.
+      {8.5, 11.5, 21.5, 11.5, 'F'},
+      {21.5, 11.5, 21.5, 24.5, 'F'},
+      {21.5, 24.5, 8.5, 24.5, 'F'},
+      {8.5, 24.5, 8.5, 11.5, 'F'},
+      {13.5, 5.5, 26.5, 5.5, 'F'},
+      {26.5, 5.5, 26.5, 19.5, 'F'},
+      {8.5, 11.5, 13.5, 5.5, 'F'},
+      {21.5, 11.5, 26.5, 5.5, 'F'},
+      {21.5, 24.5, 26.5, 19.5, 'F'},
+  }};
 }

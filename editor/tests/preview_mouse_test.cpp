@@ -273,6 +273,59 @@ TEST(PreviewZoom, WheelZoomsAboutThePointerAndCtrlZeroFitsAgain) {
   EXPECT_EQ(keyOut, first);
 }
 
+// The zoom keys reach the preview wherever the focus is in the window, and
+// leave the focused control as it was: a spin button still takes a typed
+// minus sign as its own.
+struct ZoomKeysCase {
+  const char* name;
+  USHORT focus;
+};
+
+class ZoomKeys : public testing::TestWithParam<ZoomKeysCase> {};
+
+TEST_P(ZoomKeys, ZoomThePreviewFromAnyControl) {
+  const ZoomKeysCase& c = GetParam();
+  EditorSession session;
+  int first = -1, in = -1, out = -1, shiftedIn = -1, fitted = -1;
+  LONG valueBefore = 0, valueAfter = 0, typed = 0;
+  session.run({session.example("house.lnz")}, [&](Driver& d) {
+    if (!d.waitUntilShown()) return;
+    d.focus(c.focus);
+    valueBefore = d.spinValue(IDC_START_X);
+    // The picture's size shows in the length of its pink axis.
+    first = countPixels(d.paintPreview(), CLR_PINK);
+    d.key(c.focus, Qt::Key_Plus, Qt::ControlModifier);
+    in = countPixels(d.paintPreview(), CLR_PINK);
+    d.key(c.focus, Qt::Key_Minus, Qt::ControlModifier);
+    d.key(c.focus, Qt::Key_Minus, Qt::ControlModifier);
+    out = countPixels(d.paintPreview(), CLR_PINK);
+    // Ctrl++ as a keyboard with + over = gives it: two steps in.
+    d.key(c.focus, Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier);
+    d.key(c.focus, Qt::Key_Equal, Qt::ControlModifier);
+    shiftedIn = countPixels(d.paintPreview(), CLR_PINK);
+    d.key(c.focus, Qt::Key_0, Qt::ControlModifier);
+    fitted = countPixels(d.paintPreview(), CLR_PINK);
+    valueAfter = d.spinValue(IDC_START_X);
+    d.typeInto(IDC_START_X, "-7");
+    d.focus(IDC_START_Y);
+    typed = d.spinValue(IDC_START_X);
+    d.quit();
+  });
+  ASSERT_GT(first, 0);
+  EXPECT_GT(in, first) << "Ctrl++ zoomed in";
+  EXPECT_LT(out, first) << "Ctrl+- zoomed out";
+  EXPECT_EQ(shiftedIn, in) << "Ctrl+Shift++ and Ctrl+= each zoomed in a step, back to Ctrl++'s picture";
+  EXPECT_EQ(fitted, first) << "Ctrl+0 shows the whole picture again";
+  EXPECT_EQ(valueAfter, valueBefore) << "the keys typed nothing into a spin button";
+  EXPECT_EQ(typed, -7) << "a spin button still takes a minus sign";
+}
+
+INSTANTIATE_TEST_SUITE_P(Focus, ZoomKeys,
+                         testing::Values(ZoomKeysCase{"Preview", IDC_PREVIEW}, ZoomKeysCase{"StartX", IDC_START_X},
+                                         ZoomKeysCase{"RotateY", IDC_ROTATE_Y}, ZoomKeysCase{"List", IDC_LINELIST},
+                                         ZoomKeysCase{"AddButton", IDC_ADD}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---- Picking ----
 
 // Two lines that cross at the origin, a third one apart: A across, B up and

@@ -35,6 +35,11 @@ for file in bin/praxolin bin/praxolin-convert bin/praxolin-desktop-password bin/
             share/doc/praxolin/examples/cube.lnz; do
   [[ -f "$prefix/$file" ]] || fail "$file is not installed"
 done
+# The scalable icon is a drawing of lines, not a grid of pixel squares.
+svg_icon="$prefix/share/icons/hicolor/scalable/apps/praxolin.svg"
+xmllint --noout "$svg_icon" || fail "the scalable icon is no well-formed SVG"
+[[ $(grep -c '<line ' "$svg_icon") -ge 10 ]] || fail "the scalable icon has no lines drawn"
+! grep -q '<rect' "$svg_icon" || fail "the scalable icon is a grid of squares"
 libdir=$(find "$prefix" -name 'libtuvix.so.1' -printf '%h\n' | head -n 1)
 [[ -n "$libdir" ]] || fail "libtuvix.so.1 is not installed"
 readelf -d "$libdir/libtuvix.so.1" | grep -q 'SONAME.*\[libtuvix.so.1\]' || fail "libtuvix.so.1 has no SONAME libtuvix.so.1"

@@ -7,6 +7,7 @@
 
 #include <QIcon>
 #include <QImage>
+#include <string>
 
 #include "platform/handles.h"
 #include "platform/resources.h"
@@ -15,7 +16,13 @@ namespace pmwin {
 
 // The icon of a pointer handle; a null icon for an unknown handle.
 QIcon pointerIcon(HPOINTER pointer);
-// The picture of an icon template, transparent where it has '.'.
+// The picture of an icon template, transparent where it has '.', at its
+// own size or at `size`. A drawing is drawn at the size; a pixel table is
+// scaled, each pixel a square block when the size is a whole multiple.
 QImage iconImage(const IconTemplate& icon);
+QImage iconImage(const IconTemplate& icon, QSize size);
+// The drawing of an icon template as an SVG picture of its box; false for a
+// pixel table, which has none.
+bool iconSvg(const IconTemplate& icon, std::string* svg);
 
 }  // namespace pmwin

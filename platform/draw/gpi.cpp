@@ -12,14 +12,19 @@ bool isIdentity(const MATRIXLF& m) {
 
 LONG nearest(double value) { return static_cast<LONG>(std::lround(value)); }
 
+bool drawsAsGiven(HPS hps) { return isIdentity(hps->transform) && hps->deviceScale == 1.0; }
+
 }  // namespace
 
 POINTL GpiTransformedPoint(HPS hps, POINTL p) {
-  if (!hps || isIdentity(hps->transform)) return p;
+  if (!hps || drawsAsGiven(hps)) return p;
   const MATRIXLF& m = hps->transform;
   constexpr double kOne = 65536.0;
-  const double x = p.x, y = p.y;
-  return {nearest((x * m.fxM11 + y * m.fxM21) / kOne + m.lM31), nearest((x * m.fxM12 + y * m.fxM22) / kOne + m.lM32)};
+  const double x = p.x, y = p.y, scale = hps->deviceScale;
+  // Scaled before rounding, so that a denser screen shows the positions
+  // the model transform puts between window pixels.
+  return {nearest(((x * m.fxM11 + y * m.fxM21) / kOne + m.lM31) * scale),
+          nearest(((x * m.fxM12 + y * m.fxM22) / kOne + m.lM32) * scale)};
 }
 
 BOOL GpiSetModelTransformMatrix(HPS hps, LONG count, const MATRIXLF* matrix, LONG options) {
@@ -58,7 +63,7 @@ void PresentationSpace::polyLineDisjoint(LONG count, const POINTL* points) {
 
 LONG GpiPolyLineDisjoint(HPS hps, LONG count, const POINTL* points) {
   if (!hps || count < 0 || (count > 0 && !points)) return GPI_ERROR;
-  if (isIdentity(hps->transform)) {
+  if (drawsAsGiven(hps)) {
     hps->polyLineDisjoint(count, points);
     return GPI_OK;
   }

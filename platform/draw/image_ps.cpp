@@ -16,6 +16,8 @@ ImagePresentationSpace::ImagePresentationSpace(QImage* image)
     : image_(image), color_(qRgb(0, 0, 0)),
       raster_(std::make_unique<SkippingRaster>(image ? image->width() : 0, image ? image->height() : 0)) {
   colorOfIndex(CLR_NEUTRAL, &color_);
+  // An image made for a denser screen gets its points scaled to its pixels.
+  if (image) deviceScale = image->devicePixelRatio();
 }
 
 ImagePresentationSpace::~ImagePresentationSpace() = default;

@@ -294,6 +294,70 @@ TEST_F(WindowTest, IconTemplateDigitsPickColoursAndDotsAreTransparent) {
   EXPECT_EQ(image.pixel(2, 1), qRgb(255, 255, 0));
 }
 
+// A drawing of a box of 10 units: a white line across the middle and a red
+// one up the right, on dark blue.
+IconTemplate drawnIcon() {
+  return {kIcon + 1, 10, 10, {5, 5}, {}, '1', 2.0, {{2, 5, 8, 5, 'F'}, {8, 2, 8.5, 8, 'C'}}};
+}
+
+struct IconSizeCase {
+  const char* name;
+  int size;
+};
+
+void PrintTo(const IconSizeCase& row, std::ostream* out) { *out << row.name; }
+
+class DrawnIcon : public testing::TestWithParam<IconSizeCase> {};
+
+TEST_P(DrawnIcon, IsDrawnSharpAtTheSizeAskedFor) {
+  const int size = GetParam().size;
+  const double unit = size / 10.0;
+  const QImage image = pmwin::iconImage(drawnIcon(), QSize(size, size));
+  ASSERT_EQ(image.size(), QSize(size, size));
+  auto at = [&](double x, double y) {
+    return image.pixel(static_cast<int>(x * unit), static_cast<int>(y * unit));
+  };
+  EXPECT_EQ(at(4, 5), qRgb(255, 255, 255)) << "on the white line";
+  EXPECT_EQ(at(8.2, 3), qRgb(255, 0, 0)) << "on the red line";
+  EXPECT_EQ(at(3, 8), qRgb(0, 0, 128)) << "the background";
+  EXPECT_LT(qAlpha(image.pixel(0, 0)), qAlpha(at(3, 8))) << "a rounded corner";
+  // The white line is two units thick and no more, whatever the size.
+  int white = 0;
+  for (int y = 0; y < size; ++y)
+    if (image.pixel(static_cast<int>(4 * unit), y) == qRgb(255, 255, 255)) ++white;
+  EXPECT_NEAR(white, 2 * unit, 2.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, DrawnIcon,
+                         testing::Values(IconSizeCase{"Ten", 10}, IconSizeCase{"Forty", 40},
+                                         IconSizeCase{"TwoHundredFiftySix", 256}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DrawnIconSvg, HasTheLinesAndTheRoundedBoxAndNoPixels) {
+  std::string svg;
+  ASSERT_TRUE(pmwin::iconSvg(drawnIcon(), &svg));
+  EXPECT_NE(svg.find("viewBox=\"0 0 10 10\""), std::string::npos) << svg;
+  EXPECT_NE(svg.find("<path fill=\"#000080\" d=\"M1,0 H9 A1,1 0 0 1 10,1"), std::string::npos) << svg;
+  EXPECT_NE(svg.find("stroke-width=\"2\""), std::string::npos) << svg;
+  EXPECT_NE(svg.find("<line x1=\"2\" y1=\"5\" x2=\"8\" y2=\"5\" stroke=\"#ffffff\"/>"), std::string::npos) << svg;
+  EXPECT_NE(svg.find("<line x1=\"8\" y1=\"2\" x2=\"8.5\" y2=\"8\" stroke=\"#ff0000\"/>"), std::string::npos) << svg;
+  EXPECT_EQ(svg.find("<rect"), std::string::npos) << svg;
+  // A pixel table has no drawing to give.
+  const IconTemplate pixels{kIcon + 2, 2, 1, {1, 0}, {"0C"}, '.', 1.0, {}};
+  EXPECT_FALSE(pmwin::iconSvg(pixels, &svg));
+}
+
+TEST_F(WindowTest, ADrawnIconGivesTheDesktopEverySize) {
+  registerIconTemplate(NULLHANDLE, drawnIcon());
+  const HPOINTER drawn = WinLoadPointer(HWND_DESKTOP, NULLHANDLE, kIcon + 1);
+  ASSERT_NE(drawn, NULLHANDLE);
+  const QList<QSize> sizes = pmwin::pointerIcon(drawn).availableSizes();
+  for (int size : {16, 32, 48, 64, 128, 256}) EXPECT_TRUE(sizes.contains(QSize(size, size))) << size;
+  EXPECT_EQ(pmwin::pointerIcon(drawn).pixmap(QSize(128, 128)).toImage().convertToFormat(QImage::Format_ARGB32),
+            pmwin::iconImage(drawnIcon(), {128, 128}));
+  WinDestroyPointer(drawn);
+}
+
 TEST_F(WindowTest, PointerSetsIconAndSwitchEntrySetsTitle) {
   HWND dialog = WinLoadDlg(HWND_DESKTOP, NULLHANDLE, nullptr, NULLHANDLE, kDialog, nullptr);
   HPOINTER icon = WinLoadPointer(HWND_DESKTOP, NULLHANDLE, kIcon);

@@ -31,7 +31,7 @@ void registerTestTemplates() {
                                     {menuSubmenu(kMenuFile, "~File",
                                                  {menuCommand(kMenuOpen, "~Open..."), menuSeparator(),
                                                   menuCommand(kMenuExit, "E~xit")})}});
-  IconTemplate icon{kIcon, 4, 2, {2, 1}, {"0C.F", "9AE."}};
+  IconTemplate icon{kIcon, 4, 2, {2, 1}, {"0C.F", "9AE."}, '.', 1.0, {}};
   registerIconTemplate(NULLHANDLE, icon);
 }
 

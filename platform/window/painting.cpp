@@ -9,6 +9,7 @@
 #include <QWheelEvent>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 #include <map>
 
@@ -40,9 +41,13 @@ PaintedWidget::~PaintedWidget() {
 }
 
 ImagePresentationSpace* PaintedWidget::beginPaint() {
-  const QSize size = this->size();
-  if (image_.size() != size) {
+  // One pixel of the image per pixel of the screen, which may be denser
+  // than the window's coordinates; the presentation space scales to it.
+  const qreal ratio = devicePixelRatio();
+  const QSize size(qRound(width() * ratio), qRound(height() * ratio));
+  if (image_.size() != size || image_.devicePixelRatio() != ratio) {
     image_ = QImage(size, QImage::Format_RGB32);
+    image_.setDevicePixelRatio(ratio);
     image_.fill(Qt::black);
   }
   if (ps_) openSpaces().erase(ps_.get());
@@ -60,9 +65,15 @@ void PaintedWidget::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   if (image_.isNull()) {
     painter.fillRect(event->rect(), Qt::black);
-  } else {
-    painter.drawImage(event->rect(), image_, event->rect());
+    return;
   }
+  // The image's own pixels onto the screen's, none doubled.
+  const qreal ratio = image_.devicePixelRatio();
+  const QRectF target(event->rect());
+  painter.drawImage(target, image_, QRectF(target.topLeft() * ratio, target.size() * ratio));
+  // Moved to a screen of another density: shown scaled until drawn anew.
+  if (ratio != devicePixelRatio())
+    if (HWND hwnd = windowFromWidget(this)) WinInvalidateRect(hwnd, nullptr, FALSE);
 }
 
 void PaintedWidget::resizeEvent(QResizeEvent* event) {
@@ -197,6 +208,9 @@ BOOL WinFillRect(HPS hps, const RECTL* rect, LONG color) {
   if (!space) return FALSE;
   QRgb rgb;
   if (!colorOfIndex(color, &rgb)) return FALSE;
-  space->fillRect(*rect, color);
+  // The rectangle is in window pixels; the image may have more.
+  const double scale = space->deviceScale;
+  auto device = [scale](LONG value) { return static_cast<LONG>(std::lround(value * scale)); };
+  space->fillRect({device(rect->xLeft), device(rect->yBottom), device(rect->xRight), device(rect->yTop)}, color);
   return TRUE;
 }

@@ -21,8 +21,9 @@ class PaintedWidget final : public QWidget {
   explicit PaintedWidget(QWidget* parent);
   ~PaintedWidget() override;
 
-  // Sizes the backing image to the widget (keeping its pixels when the size
-  // is unchanged) and returns a presentation space drawing into it.
+  // Sizes the backing image to the widget in device pixels, with the
+  // screen's device pixel ratio (keeping its pixels when neither changed),
+  // and returns a presentation space drawing into it.
   ImagePresentationSpace* beginPaint();
   // Shows what was drawn.
   void endPaint();

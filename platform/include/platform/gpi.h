@@ -77,6 +77,11 @@ class PresentationSpace {
   // The model transform, which GpiMove, GpiLine and GpiPolyLineDisjoint
   // apply before a point reaches the calls above. Starts as the identity.
   MATRIXLF transform{MAKEFIXED(1, 0), 0, 0, 0, MAKEFIXED(1, 0), 0, 0, 0, 1};
+  // Device pixels per window pixel, applied after the model transform: a
+  // window keeps the coordinates of its size on the desktop while a screen
+  // of a higher pixel density gets lines one of its own pixels wide. Set
+  // by the presentation space (1 unless it draws for such a screen).
+  double deviceScale = 1.0;
 };
 
 using HPS = PresentationSpace*;
@@ -92,5 +97,6 @@ LONG GpiPolyLineDisjoint(HPS hps, LONG count, const POINTL* points);
 // TRANSFORM_REPLACE). FALSE, changing nothing, for any other count or
 // options or a matrix whose last column is not (0, 0, 1).
 BOOL GpiSetModelTransformMatrix(HPS hps, LONG count, const MATRIXLF* matrix, LONG options);
-// The point as the model transform draws it.
+// The point as the model transform and the device scale draw it, in device
+// pixels, rounded once.
 POINTL GpiTransformedPoint(HPS hps, POINTL point);

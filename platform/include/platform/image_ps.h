@@ -23,7 +23,8 @@ bool colorOfIndex(LONG index, QRgb* rgb);
 class ImagePresentationSpace final : public PresentationSpace {
  public:
   // `image` must be in QImage::Format_RGB32, outlive the presentation space
-  // and keep its size. Drawing starts in CLR_NEUTRAL at (0, 0).
+  // and keep its size. Drawing starts in CLR_NEUTRAL at (0, 0); the device
+  // scale is the image's device pixel ratio.
   explicit ImagePresentationSpace(QImage* image);
   ~ImagePresentationSpace() override;
   ImagePresentationSpace(const ImagePresentationSpace&) = delete;
@@ -38,7 +39,8 @@ class ImagePresentationSpace final : public PresentationSpace {
   // lines one by one.
   void polyLineDisjoint(LONG count, const POINTL* points) override;
 
-  // Fills the rectangle (xRight and yTop exclusive), clipped to the image.
+  // Fills the rectangle of the image's pixels (xRight and yTop exclusive),
+  // clipped to the image.
   void fillRect(const RECTL& rect, LONG color);
 
   // The image, to read or to write.

@@ -91,6 +91,13 @@ struct AccelTableTemplate {
   std::vector<ACCEL> entries;
 };
 
+// A straight line of an icon's drawing, from (x1, y1) to (x2, y2) in the
+// icon's box (y downward), in one of the colours of the digits below.
+struct IconLine {
+  double x1, y1, x2, y2;
+  char colour;
+};
+
 // An icon as a pixel table: `rows` holds `height` strings of `width`
 // characters, top row first. Each character is a hexadecimal digit that
 // picks one of the sixteen standard colours, or '.' for a transparent pixel:
@@ -98,12 +105,19 @@ struct AccelTableTemplate {
 //   4 dark red  5 dark pink  6 brown       7 pale grey
 //   8 dark grey 9 blue       A green       B cyan
 //   C red       D pink       E yellow      F white
+// Or, with no rows, as a drawing that is sharp at any size: the box of
+// `width` by `height` units filled in the colour `background` with rounded
+// corners, and `lines` over it in that order, `lineWidth` units wide with
+// round ends.
 struct IconTemplate {
   USHORT id;
   int width;
   int height;
   POINTL hotSpot;  // from the lower-left corner
   std::vector<std::string> rows;
+  char background = '.';
+  double lineWidth = 1.0;
+  std::vector<IconLine> lines;
 };
 
 // Registering a template under an id that is already taken in the module

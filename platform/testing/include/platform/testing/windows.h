@@ -15,7 +15,8 @@ namespace pmtest {
 QWidget* widgetOf(HWND hwnd);
 
 // The backing image of a window that draws itself (a static frame and
-// whatever subclasses one), or null.
+// whatever subclasses one), or null. It has the screen's device pixels:
+// its devicePixelRatio() of them per window pixel.
 const QImage* backingImageOf(HWND hwnd);
 
 // Where item `index` of list box `list` is on screen: the widget that

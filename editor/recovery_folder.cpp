@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
 
 #include "editor/recovery.h"
 
@@ -62,9 +63,10 @@ std::string recoveryPrefix(pid_t pid, std::uint64_t started) {
   return "praxolin-" + std::to_string(pid) + "-" + std::to_string(started) + "-";
 }
 
-void removeRecoveryFiles(int folder, const std::string& recordName, const std::string& prefix) {
-  // The record first: without it, what is left is never offered.
-  ::unlinkat(folder, recordName.c_str(), 0);
+namespace {
+
+// Removes each file of the folder whose name `remove` picks.
+void removeWhere(int folder, const std::function<bool(const char* name)>& remove) {
   const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (listing < 0) return;
   DIR* entries = ::fdopendir(listing);
@@ -73,8 +75,16 @@ void removeRecoveryFiles(int folder, const std::string& recordName, const std::s
     return;
   }
   while (const dirent* entry = ::readdir(entries))
-    if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0) ::unlinkat(folder, entry->d_name, 0);
+    if (remove(entry->d_name)) ::unlinkat(folder, entry->d_name, 0);
   ::closedir(entries);
+}
+
+}  // namespace
+
+void removeRecoveryFiles(int folder, const std::string& recordName, const std::string& prefix) {
+  // The record first: without it, what is left is never offered.
+  ::unlinkat(folder, recordName.c_str(), 0);
+  removeWhere(folder, [&](const char* name) { return std::strncmp(name, prefix.c_str(), prefix.size()) == 0; });
 }
 
 namespace {
@@ -106,15 +116,7 @@ bool abandonedTemporary(int folder, const char* name) {
 }  // namespace
 
 void removeLeftovers(int folder) {
-  const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (listing < 0) return;
-  DIR* entries = ::fdopendir(listing);
-  if (entries == nullptr) {
-    ::close(listing);
-    return;
-  }
-  while (const dirent* entry = ::readdir(entries))
-    if (unrecordedFileOfAnEndedEditor(folder, entry->d_name) || abandonedTemporary(folder, entry->d_name))
-      ::unlinkat(folder, entry->d_name, 0);
-  ::closedir(entries);
+  removeWhere(folder, [folder](const char* name) {
+    return unrecordedFileOfAnEndedEditor(folder, name) || abandonedTemporary(folder, name);
+  });
 }

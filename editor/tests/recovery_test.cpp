@@ -557,6 +557,16 @@ struct LeftRow {
 
 class LeftCopy : public testing::TestWithParam<LeftRow> {};
 
+// The session's recovery folder, made private as the editor makes it; ""
+// when it cannot be made.
+std::string privateRecoveryFolder(EditorSession& session) {
+  const std::string folder = session.folder.file("state/praxolin/recovery");
+  std::filesystem::create_directories(folder);
+  for (const std::string& made : {session.folder.file("state"), session.folder.file("state/praxolin"), folder})
+    if (chmod(made.c_str(), 0700) != 0) return "";
+  return folder;
+}
+
 pid_t deadPid() {
   const pid_t child = fork();
   if (child == 0) _exit(0);
@@ -566,11 +576,8 @@ pid_t deadPid() {
 
 TEST_P(LeftCopy, OnlyAWholeCopyOfTheUsersOwnIsOffered) {
   EditorSession session;
-  const std::string folder = session.folder.file("state/praxolin/recovery");
-  std::filesystem::create_directories(folder);
-  chmod(session.folder.file("state").c_str(), 0700);
-  chmod(session.folder.file("state/praxolin").c_str(), 0700);
-  ASSERT_EQ(chmod(folder.c_str(), 0700), 0);
+  const std::string folder = privateRecoveryFolder(session);
+  ASSERT_FALSE(folder.empty());
   const std::string document = session.folder.file("document.lnz");
   writeNumberedObject(document, 5);
 
@@ -653,11 +660,8 @@ INSTANTIATE_TEST_SUITE_P(
 // files and anything else stay.
 TEST(Leftovers, GoAtTheNextStartAndNothingElseDoes) {
   EditorSession session;
-  const std::string folder = session.folder.file("state/praxolin/recovery");
-  std::filesystem::create_directories(folder);
-  chmod(session.folder.file("state").c_str(), 0700);
-  chmod(session.folder.file("state/praxolin").c_str(), 0700);
-  ASSERT_EQ(chmod(folder.c_str(), 0700), 0);
+  const std::string folder = privateRecoveryFolder(session);
+  ASSERT_FALSE(folder.empty());
   const std::string ended = recoveryPrefix(deadPid(), 1);
   const std::string endedWithRecord = recoveryPrefix(deadPid(), 2);
   const std::string atWork = recoveryPrefix(getpid(), processStart(getpid()));

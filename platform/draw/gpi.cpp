@@ -1,6 +1,7 @@
 #include "platform/gpi.h"
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -10,7 +11,15 @@ bool isIdentity(const MATRIXLF& m) {
          m.lM32 == 0;
 }
 
-LONG nearest(double value) { return static_cast<LONG>(std::lround(value)); }
+// Half away from zero, as lround rounds, without a call into the maths
+// library for each point of a large drawing; positions beyond LONG's range
+// stay at its ends.
+LONG nearest(double value) {
+  const double rounded = value < 0 ? value - 0.5 : value + 0.5;
+  if (!(rounded > -2147483649.0)) return std::numeric_limits<LONG>::min();  // NaN too
+  if (rounded >= 2147483648.0) return std::numeric_limits<LONG>::max();
+  return static_cast<LONG>(rounded);
+}
 
 bool drawsAsGiven(HPS hps) { return isIdentity(hps->transform) && hps->deviceScale == 1.0; }
 

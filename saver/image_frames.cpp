@@ -49,6 +49,14 @@ void drawFrame(ImageFrames* frames) {
 
 }  // namespace
 
+QImage frameOf(Flight* flight) {
+  QImage image(flight->width, flight->height, QImage::Format_RGB32);
+  ImagePresentationSpace space(&image);
+  space.fillRect(RECTL{0, 0, flight->width, flight->height}, CLR_BLACK);
+  drawFlight(flight, &space);
+  return image;
+}
+
 void startImageFrames(ImageFrames* frames, const std::vector<const WireObject*>& objects, int width, int height) {
   endImageFrames(frames);
   frames->flight = startFlight(objects, width, height);

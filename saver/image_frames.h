@@ -18,6 +18,10 @@ struct ImageFrames {
   SegmentSpace next{0, 0};
 };
 
+// The flight as it stands, drawn whole on black: what --frames writes and
+// what the tests look at.
+QImage frameOf(Flight* flight);
+
 // A new flight of the objects on a black image of width x height, its
 // first frame drawn.
 void startImageFrames(ImageFrames* frames, const std::vector<const WireObject*>& objects, int width, int height);

@@ -22,7 +22,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/image_ps.h"
 #include "saver/flight.h"
 #include "saver/image_frames.h"
 #include "saver/lock_screen.h"
@@ -201,14 +200,6 @@ std::vector<WireObject*> readObjects(const Options& options) {
     }
   }
   return objects;
-}
-
-QImage frameOf(Flight* flight) {
-  QImage image(flight->width, flight->height, QImage::Format_RGB32);
-  ImagePresentationSpace space(&image);
-  space.fillRect(RECTL{0, 0, flight->width, flight->height}, CLR_BLACK);
-  drawFlight(flight, &space);
-  return image;
 }
 
 // The first frame is the start; each further frame is one step later.

@@ -1,6 +1,7 @@
 // The saver's picture drawn into an image: where an object shows, in which
 // colour, and how it meets the window's edges.
 #include "saver/flight.h"
+#include "saver/image_frames.h"
 
 #include <gtest/gtest.h>
 
@@ -45,14 +46,6 @@ Flight stillFlight(const WireObject* object, float x, float y) {
     f.speedX = f.speedY = f.speedZ = 0;
   }
   return flight;
-}
-
-QImage frameOf(Flight* flight) {
-  QImage image(flight->width, flight->height, QImage::Format_RGB32);
-  ImagePresentationSpace space(&image);
-  space.fillRect(RECTL{0, 0, flight->width, flight->height}, CLR_BLACK);
-  drawFlight(flight, &space);
-  return image;
 }
 
 // The lit pixels in window coordinates (y upward), and the colours they have.

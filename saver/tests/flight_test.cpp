@@ -9,7 +9,6 @@
 #include <set>
 #include <string>
 
-#include "platform/image_ps.h"
 #include "tests/support/named_rows.h"
 
 namespace {
